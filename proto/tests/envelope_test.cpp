@@ -1,0 +1,129 @@
+#include "proto/envelope.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/json/parse.hpp>
+
+namespace korvel::proto {
+namespace {
+
+TEST(Envelope, PingFrameRoundTrip) {
+  auto frame = write_op_only_envelope("PING");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(*frame, R"({"op":"PING"})");
+  EXPECT_EQ(frame->size(), 13u);
+  auto read = read_envelope(*frame);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->op, "PING");
+  EXPECT_FALSE(read->seq);
+  EXPECT_FALSE(read->nonce);
+  EXPECT_FALSE(read->d);
+  EXPECT_EQ(write_envelope(*read), *frame);
+}
+
+struct FrameCase {
+  const char* frame;
+  const char* failure;  // nullptr: reads
+};
+
+class EnvelopeFrames : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(EnvelopeFrames, Read) {
+  auto r = read_envelope(GetParam().frame);
+  if (GetParam().failure == nullptr) {
+    EXPECT_TRUE(r) << r.error().display();
+  } else {
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, ProtoErrorKind::Json);
+    EXPECT_EQ(r.error().text, GetParam().failure);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, EnvelopeFrames,
+    ::testing::Values(
+        FrameCase{R"({"op":"X","seq":18446744073709551615})", nullptr},
+        FrameCase{R"({"op":"X","seq":0,"nonce":null,"d":null})", nullptr},
+        FrameCase{R"({"op":"X","junk":{"a":[1,{"b":[]}]},"d":{"k":1}})", nullptr},
+        FrameCase{" \n\t{\"op\":\"X\"}\r\n ", nullptr}, FrameCase{R"(["HELLO"])", nullptr},
+        FrameCase{R"(["X",1,"n",{"a":1}])", nullptr},
+        FrameCase{R"({"seq":1})", "missing field `op`"},
+        FrameCase{R"({"op":null})", "invalid type: null, expected a string"},
+        FrameCase{R"({"op":"A","op":"B"})", "duplicate field `op` at line 1 column 11"},
+        FrameCase{R"({"op":"A","seq":null,"seq":5})", "duplicate field `seq` at line 1 column 22"},
+        FrameCase{R"({"op":"A","seq":-1})", "invalid value: integer `-1`, expected u64"},
+        FrameCase{R"({"op":"A","seq":1.5})", "invalid type: floating point `1.5`, expected u64"},
+        FrameCase{R"({"op":"A","seq":"5"})", "invalid type: string \"5\", expected u64"},
+        FrameCase{R"({"op":"A","nonce":5})", "invalid type: integer `5`, expected a string"},
+        FrameCase{R"([])", "invalid length 0, expected struct Envelope with 4 elements"},
+        FrameCase{R"(["A",null,null,null,null])",
+                  "invalid length 5, expected fewer elements in array"},
+        FrameCase{R"(["A",])", "expected value at line 1 column 6"},
+        FrameCase{R"("PING")", "invalid type: string \"PING\", expected struct Envelope"},
+        FrameCase{R"(42)", "invalid type: integer `42`, expected struct Envelope"},
+        FrameCase{R"(null)", "invalid type: null, expected struct Envelope"},
+        FrameCase{R"({"op":"A"}x)", "trailing characters at line 1 column 11"},
+        FrameCase{"", "EOF while parsing a value at line 1 column 0"}));
+
+TEST(Envelope, NullPayloadIsNone) {
+  auto r = read_envelope(R"({"op":"MESSAGE_CREATE","d":null})");
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(r->d);
+  auto decoded = decode_payload<std::string>(*r);
+  ASSERT_FALSE(decoded);
+  EXPECT_EQ(decoded.error().kind, ProtoErrorKind::MissingPayload);
+  EXPECT_EQ(decoded.error().display(), "Missing payload for opcode MESSAGE_CREATE");
+}
+
+TEST(Envelope, DecoderNamesTheOp) {
+  auto r = read_envelope(R"({"op":"TYPING_START","d":5})");
+  ASSERT_TRUE(r);
+  auto decoded = decode_payload<std::string>(*r);
+  ASSERT_FALSE(decoded);
+  EXPECT_EQ(decoded.error().text, "TYPING_START: invalid type: integer `5`, expected a string");
+  EXPECT_TRUE(r->d) << "the decoder reads a copy and leaves the envelope intact";
+}
+
+TEST(Envelope, PayloadDuplicateTakesLaterValue) {
+  auto r = read_envelope(R"({"op":"X","d":{"channelId":"a","messageId":"m","channelId":"b"}})");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(write_json_value(*r->d), R"({"channelId":"b","messageId":"m"})");
+}
+
+TEST(Envelope, PayloadDepth) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  // The envelope itself is the first level.
+  EXPECT_TRUE(read_envelope(R"({"op":"X","d":)" + nested(126) + "}"));
+  EXPECT_FALSE(read_envelope(R"({"op":"X","d":)" + nested(127) + "}"));
+  EXPECT_TRUE(read_envelope(R"({"op":"X","skipped":)" + nested(500) + "}"));
+}
+
+TEST(Envelope, WritesKeysInOrderAndSeqZero) {
+  Envelope e = envelope_new("MARK_READ", std::nullopt);
+  e.d = boost::json::parse(R"({"channelId":"c","messageId":"m"})");
+  EXPECT_EQ(*write_envelope(e), R"({"op":"MARK_READ","d":{"channelId":"c","messageId":"m"}})");
+  e.seq = 0;
+  e.nonce = "n";
+  EXPECT_EQ(*write_envelope(e),
+            R"({"op":"MARK_READ","seq":0,"nonce":"n","d":{"channelId":"c","messageId":"m"}})");
+}
+
+TEST(Envelope, WritesEscapes) {
+  Envelope e = envelope_new("A\"B\\C\nD\xc3\xa9", std::string_view("n/\"1"));
+  EXPECT_EQ(*write_envelope(e), "{\"op\":\"A\\\"B\\\\C\\nD\xc3\xa9\",\"nonce\":\"n/\\\"1\"}");
+  auto back = read_envelope(*write_envelope(e));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->op, e.op);
+  EXPECT_EQ(back->nonce, e.nonce);
+}
+
+TEST(Envelope, PositionalFormFields) {
+  auto r = read_envelope(R"(["X",7,"n",{"a":[1]}])");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->seq, 7u);
+  EXPECT_EQ(r->nonce, "n");
+  EXPECT_EQ(write_json_value(*r->d), R"({"a":[1]})");
+}
+
+}  // namespace
+}  // namespace korvel::proto
