@@ -39,7 +39,7 @@ ProtoResult<Envelope> read_envelope(std::string_view frame) {
     (*array)[3] = nullptr;
   }
 
-  const ReadContext ctx{&parsed->duplicates};
+  const ReadContext ctx{&parsed->index};
   auto envelope = read_record(kEnvelopeSchema, parsed->value, ctx);
   if (!envelope) return std::unexpected(ProtoError::json(envelope.error().display()));
   if (d && !d->is_null()) envelope->d = std::move(d);

@@ -13,16 +13,49 @@ std::string ReadError::display() const {
   return fmt::format("{} at line {} column {}", message, line, column);
 }
 
-void DuplicateKeys::add(const json::object& object, std::string key, std::size_t line,
-                        std::size_t column) {
-  by_object_[static_cast<const void*>(object.begin())].push_back(
-      Entry{std::move(key), line, column});
+namespace {
+
+// Line and column (both from 1) of the byte at `offset`; at the end of the text the
+// column is the length of the last line, so an empty text is at line 1 column 0.
+std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size_t offset) {
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  const std::size_t end = std::min(offset, text.size());
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  const std::size_t column = end - line_start + (offset < text.size() ? 1 : 0);
+  return {line, column};
 }
 
-const std::vector<DuplicateKeys::Entry>* DuplicateKeys::find(const json::object& object) const {
-  if (by_object_.empty() || object.empty()) return nullptr;
-  auto it = by_object_.find(static_cast<const void*>(object.begin()));
-  return it == by_object_.end() ? nullptr : &it->second;
+}  // namespace
+
+void TextIndex::add_repeated(const json::object& object, std::string key, std::size_t offset) {
+  repeated_[identity(object)].push_back(Repeated{std::move(key), offset});
+}
+
+void TextIndex::note_object(const json::object& object, std::size_t first_key_offset) {
+  if (!object.empty()) offsets_.emplace(identity(object), first_key_offset);
+}
+
+const std::vector<TextIndex::Repeated>* TextIndex::repeated(const json::object& object) const {
+  if (repeated_.empty() || object.empty()) return nullptr;
+  auto it = repeated_.find(identity(object));
+  return it == repeated_.end() ? nullptr : &it->second;
+}
+
+void TextIndex::locate(ReadError& error, const json::object& object) const {
+  if (error.line != 0 || object.empty()) return;
+  auto it = offsets_.find(identity(object));
+  if (it == offsets_.end()) return;
+  std::tie(error.line, error.column) = line_column(it->second);
+}
+
+std::pair<std::size_t, std::size_t> TextIndex::line_column(std::size_t offset) const {
+  return korvel::proto::line_column(text_, offset);
 }
 
 // --- descriptions ---------------------------------------------------------------------
@@ -166,7 +199,8 @@ class TreeBuilder {
   static constexpr std::size_t max_string_size = static_cast<std::size_t>(-1);
   static constexpr std::size_t max_key_size = static_cast<std::size_t>(-1);
 
-  TreeBuilder(const TextOptions& options, std::string_view text) : options_(options), text_(text) {}
+  TreeBuilder(const TextOptions& options, std::string_view text)
+      : options_(options), text_(text), index_(text) {}
 
   bool on_document_begin(boost::system::error_code&) { return true; }
   bool on_document_end(boost::system::error_code&) { return true; }
@@ -204,9 +238,10 @@ class TreeBuilder {
       }
     }
     json::value built(std::move(object));
+    if (count > 0) index_.note_object(built.get_object(), keys_[frame.first_key].offset);
     for (std::size_t i : repeated) {
       PendingKey& key = keys_[frame.first_key + i];
-      duplicates_.add(built.get_object(), std::move(key.text), key.line, key.column);
+      index_.add_repeated(built.get_object(), std::move(key.text), key.offset);
     }
     keys_.resize(frame.first_key);
     values_.resize(frame.first_value);
@@ -251,8 +286,7 @@ class TreeBuilder {
       skip_next_ = true;
       return true;
     }
-    auto [line, column] = position();
-    keys_.push_back(PendingKey{std::move(key), line, column});
+    keys_.push_back(PendingKey{std::move(key), key_offset()});
     return true;
   }
 
@@ -285,7 +319,7 @@ class TreeBuilder {
   ParsedText take() {
     ParsedText out;
     if (!values_.empty()) out.value = std::move(values_.back());
-    out.duplicates = std::move(duplicates_);
+    out.index = std::move(index_);
     return out;
   }
 
@@ -296,8 +330,7 @@ class TreeBuilder {
   };
   struct PendingKey {
     std::string text;
-    std::size_t line;
-    std::size_t column;
+    std::size_t offset;
   };
 
   bool begin_container(bool, boost::system::error_code& ec) {
@@ -340,8 +373,13 @@ class TreeBuilder {
   void push(json::value v) { values_.push_back(std::move(v)); }
 
   // Where the current key starts (its opening quotation mark) when the parser handed us a
-  // view into the text; keys with escapes come from the parser's own buffer.
-  std::pair<std::size_t, std::size_t> position() const;
+  // view into the text; keys with escapes come from the parser's own buffer and count as
+  // standing at the start of the text.
+  std::size_t key_offset() const {
+    const char* begin = text_.data();
+    if (key_start_ == nullptr || key_start_ <= begin || key_start_ > begin + text_.size()) return 0;
+    return static_cast<std::size_t>(key_start_ - begin) - 1;
+  }
   const char* key_start_ = nullptr;
 
   const TextOptions& options_;
@@ -350,35 +388,11 @@ class TreeBuilder {
   std::vector<json::value> values_;
   std::vector<PendingKey> keys_;
   std::string buffer_;
-  DuplicateKeys duplicates_;
+  TextIndex index_;
   std::size_t skip_depth_ = 0;
   bool skip_next_ = false;
   bool depth_exceeded_ = false;
 };
-
-// Line and column (both from 1) of the byte at `offset`; at the end of the text the
-// column is the length of the last line, so an empty text is at line 1 column 0.
-std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size_t offset) {
-  std::size_t line = 1;
-  std::size_t line_start = 0;
-  const std::size_t end = std::min(offset, text.size());
-  for (std::size_t i = 0; i < end; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      line_start = i + 1;
-    }
-  }
-  const std::size_t column = end - line_start + (offset < text.size() ? 1 : 0);
-  return {line, column};
-}
-
-std::pair<std::size_t, std::size_t> TreeBuilder::position() const {
-  const char* begin = text_.data();
-  if (key_start_ == nullptr || key_start_ <= begin || key_start_ > begin + text_.size()) {
-    return {0, 0};
-  }
-  return line_column(text_, static_cast<std::size_t>(key_start_ - begin) - 1);
-}
 
 bool is_json_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';

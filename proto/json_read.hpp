@@ -53,30 +53,43 @@ inline std::unexpected<ReadError> read_failure(std::string message) {
   return std::unexpected(ReadError{std::move(message)});
 }
 
-// Keys that occurred more than once in objects parsed from text, by object. Only reads
-// from text carry one: a record read from text fails on a declared key given twice,
-// while a record read from a payload value sees the later value.
-class DuplicateKeys {
+// What a text read knows beyond the parsed tree, by object: the keys an object repeated
+// (a record read from text fails on a declared key given twice, while a record read from a
+// payload value sees the later value) and where the object's first key stands, so that a
+// record that fails to read from text can say where it is. Offsets are kept and turned
+// into line and column only for a failure; the text must outlive the index.
+class TextIndex {
  public:
-  struct Entry {
+  struct Repeated {
     std::string key;
-    std::size_t line;
-    std::size_t column;
+    std::size_t offset;  // of the repeated key's opening quotation mark
   };
 
-  void add(const json::object& object, std::string key, std::size_t line, std::size_t column);
+  explicit TextIndex(std::string_view text = {}) : text_(text) {}
+
+  void add_repeated(const json::object& object, std::string key, std::size_t offset);
+  void note_object(const json::object& object, std::size_t first_key_offset);
+
   // The repeated keys of `object`, or null when it had none.
-  const std::vector<Entry>* find(const json::object& object) const;
-  bool empty() const { return by_object_.empty(); }
+  const std::vector<Repeated>* repeated(const json::object& object) const;
+  // Gives `error` the position of `object` unless it has one already or none is known.
+  void locate(ReadError& error, const json::object& object) const;
+  // Line and column (both from 1) of a byte offset.
+  std::pair<std::size_t, std::size_t> line_column(std::size_t offset) const;
 
  private:
   // An object's members live in one table that moves with the object, so the address of
   // its first member identifies it for as long as the parsed tree is not changed.
-  std::unordered_map<const void*, std::vector<Entry>> by_object_;
+  static const void* identity(const json::object& object) { return object.begin(); }
+
+  std::string_view text_;
+  std::unordered_map<const void*, std::vector<Repeated>> repeated_;
+  std::unordered_map<const void*, std::size_t> offsets_;
 };
 
 struct ReadContext {
-  const DuplicateKeys* duplicates = nullptr;
+  // Set for reads from text; null for payload values.
+  const TextIndex* text = nullptr;
 };
 
 // --- descriptions used in failure texts ---------------------------------------------
@@ -227,6 +240,20 @@ constexpr Field<R, M> defaulted(std::string_view key, M R::*member,
   return {key, member, Presence::Defaulted, make_default};
 }
 
+// Fields read by a reader of their own, for member types that have no Codec (or whose
+// Codec serves another form, such as the stored one): Codec<M> is never looked at.
+template <class R, class M>
+constexpr Field<R, M> required(std::string_view key, M R::*member,
+                               typename Field<R, M>::Reader reader) {
+  return {key, member, Presence::Required, nullptr, reader};
+}
+
+template <class R, class M>
+constexpr Field<R, M> defaulted(std::string_view key, M R::*member, M (*make_default)(),
+                                typename Field<R, M>::Reader reader) {
+  return {key, member, Presence::Defaulted, make_default, reader};
+}
+
 // The same field read by a reader of its own in place of Codec<M>.
 template <class R, class M>
 constexpr Field<R, M> read_with(Field<R, M> field, typename Field<R, M>::Reader reader) {
@@ -305,17 +332,22 @@ ReadResult<R> read_record(const Schema<R, F...>& s, const json::value& v,
   R record{};
 
   if (const json::object* object = v.if_object()) {
-    if (ctx.duplicates != nullptr) {
-      if (const auto* repeated = ctx.duplicates->find(*object)) {
+    if (ctx.text != nullptr) {
+      if (const auto* repeated = ctx.text->repeated(*object)) {
         for (const auto& entry : *repeated) {
           bool declared =
               std::apply([&](const auto&... f) { return ((f.key == entry.key) || ...); }, s.fields);
           if (declared) {
-            return std::unexpected(ReadError{duplicate_field(entry.key), entry.line, entry.column});
+            auto [line, column] = ctx.text->line_column(entry.offset);
+            return std::unexpected(ReadError{duplicate_field(entry.key), line, column});
           }
         }
       }
     }
+    auto fail = [&]() {
+      if (ctx.text != nullptr) ctx.text->locate(*error, *object);
+      return std::unexpected(std::move(*error));
+    };
     std::array<bool, N> seen{};
     for (const auto& member : *object) {
       const std::string_view key = member.key();
@@ -330,7 +362,7 @@ ReadResult<R> read_record(const Schema<R, F...>& s, const json::value& v,
                ...);
       }
       (std::make_index_sequence<N>{});
-      if (!ok) return std::unexpected(std::move(*error));
+      if (!ok) return fail();
     }
     bool ok = true;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -339,7 +371,7 @@ ReadResult<R> read_record(const Schema<R, F...>& s, const json::value& v,
              ...);
     }
     (std::make_index_sequence<N>{});
-    if (!ok) return std::unexpected(std::move(*error));
+    if (!ok) return fail();
     return record;
   }
 
@@ -373,10 +405,11 @@ struct Codec<T, std::void_t<decltype(RecordSchema<T>::value)>> {
 
 // --- reading from text ----------------------------------------------------------------
 
-// A JSON document parsed from text, with the keys it repeated.
+// A JSON document parsed from text, with what the text said beyond the tree. The index
+// refers to the text, which must outlive it.
 struct ParsedText {
   json::value value;
-  DuplicateKeys duplicates;
+  TextIndex index;
 };
 
 struct TextOptions {
@@ -407,7 +440,7 @@ ReadResult<T> read_from_text(std::string_view text) {
   options.top_level_key_count = count;
   auto parsed = parse_text(text, options);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
-  const ReadContext ctx{&parsed->duplicates};
+  const ReadContext ctx{&parsed->index};
   return Codec<T>::read(parsed->value, ctx);
 }
 

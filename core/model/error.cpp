@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <ostream>
+
 #include "proto/error.hpp"
 #include "proto/json_read.hpp"
 
@@ -67,6 +69,10 @@ std::string CoreError::debug_text() const {
   }
   out.append("\" }");
   return out;
+}
+
+void PrintTo(const CoreError& error, std::ostream* out) {
+  *out << error.debug_text();
 }
 
 CoreError proto_error_to_core(const proto::ProtoError& error) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,9 @@ class CoreError {
   ErrorKind kind_;
   std::string message_;
 };
+
+// Lets test failures show the error rather than its bytes.
+void PrintTo(const CoreError& error, std::ostream* out);
 
 template <class T>
 using CoreResult = std::expected<T, CoreError>;

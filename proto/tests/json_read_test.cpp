@@ -166,6 +166,16 @@ TEST(RecordReading, TextRefusesDeclaredDuplicates) {
   EXPECT_TRUE(undeclared) << undeclared.error().display();
 }
 
+TEST(RecordReading, TextFailuresGiveTheFailingObjectsPosition) {
+  auto r = read_from_text<Sample>("{\"id\":\"a\",\n \"inners\":[{\"name\":\"x\"}, {\"on\":true}]}");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "missing field `name` at line 2 column 27");
+  // A payload value has no text to point into.
+  auto value = read_record(kSampleSchema, boost::json::parse(R"({"inners":[{}]})"));
+  ASSERT_FALSE(value);
+  EXPECT_EQ(value.error().display(), "missing field `name`");
+}
+
 TEST(TextParsing, Failures) {
   struct TextCase {
     std::string input;

@@ -1,0 +1,160 @@
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/store/local_store.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using korvel::core::LocalStore;
+using korvel::core::Message;
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "store-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  ~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+LocalStore open_store(const ScratchDir& dir) {
+  auto store = korvel::core::open_storage(dir.path() / "korvel-desktop.db",
+                                          dir.path() / "media-cache", 262144000);
+  if (!store) throw std::runtime_error(store.error().message());
+  return std::move(*store);
+}
+
+std::string add_server(const LocalStore& store) {
+  auto server = store.insert_saved_server("https://chat.example.com", "Example");
+  if (!server) throw std::runtime_error(server.error().message());
+  return server->id;
+}
+
+// A message of typical size: a sentence or two, one reaction.
+Message sample_message(std::int64_t n, int channel) {
+  Message message;
+  message.id = fmt::format("{:020}", n);
+  message.channel_id = fmt::format("channel-{:02}", channel);
+  message.author_id = "5f0c2a9e-8d1b-4c3e-9a7f-1b2c3d4e5f60";
+  message.author_name = "Ann Example";
+  message.content = fmt::format(
+      "Message {} with a sentence or two of ordinary chat text, about as long as most of them.", n);
+  message.timestamp = fmt::format("2025-01-01T00:00:00.{:09}Z", n);
+  message.reactions.push_back({"👍", 2, {"u1", "u2"}});
+  return message;
+}
+
+// Pages of 500 messages spread over 20 channels; the cache starts full, so every page
+// trims 25 messages from each channel.
+void BM_StoreMessageBatch(benchmark::State& state) {
+  ScratchDir dir;
+  const auto store = open_store(dir);
+  const auto server = add_server(store);
+  std::int64_t next = 0;
+  auto page = [&] {
+    std::vector<Message> messages;
+    messages.reserve(500);
+    for (int i = 0; i < 500; ++i) messages.push_back(sample_message(next++, i % 20));
+    return messages;
+  };
+  for (int i = 0; i < 20; ++i) {
+    if (!store.store_message_batch(server, page())) throw std::runtime_error("fill failed");
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto messages = page();
+    state.ResumeTiming();
+    auto stored = store.store_message_batch(server, messages);
+    if (!stored) state.SkipWithError(stored.error().message().c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(BM_StoreMessageBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QueryCachedMessages(benchmark::State& state) {
+  ScratchDir dir;
+  const auto store = open_store(dir);
+  const auto server = add_server(store);
+  std::vector<Message> messages;
+  for (int i = 0; i < 500; ++i) messages.push_back(sample_message(i, 0));
+  if (!store.store_message_batch(server, messages)) throw std::runtime_error("fill failed");
+  for (auto _ : state) {
+    auto page = store.query_cached_messages(server, "channel-00", 50);
+    if (!page || page->size() != 50) state.SkipWithError("query failed");
+    benchmark::DoNotOptimize(page);
+  }
+  state.SetItemsProcessed(state.iterations() * 50);
+}
+BENCHMARK(BM_QueryCachedMessages)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The practical limit: 500 rows of the same shape into the same table and index, in one
+// transaction through one prepared statement, straight on the C API.
+void BM_PlainSqliteInsert(benchmark::State& state) {
+  ScratchDir dir;
+  sqlite3* db = nullptr;
+  if (sqlite3_open((dir.path() / "plain.db").c_str(), &db) != SQLITE_OK) {
+    throw std::runtime_error("open failed");
+  }
+  sqlite3_exec(db,
+               "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+               "CREATE TABLE cached_messages (server_id TEXT NOT NULL, channel_id TEXT NOT NULL,"
+               " message_id TEXT NOT NULL, created_at TEXT NOT NULL, payload_json TEXT NOT NULL,"
+               " PRIMARY KEY (server_id, message_id));"
+               "CREATE INDEX idx ON cached_messages(server_id, channel_id, created_at DESC,"
+               " message_id DESC);",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO cached_messages VALUES(?1, ?2, ?3, ?4, ?5)", -1, &insert,
+                     nullptr);
+  const std::string server = "5f0c2a9e-8d1b-4c3e-9a7f-1b2c3d4e5f61";
+  std::int64_t next = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<Message> messages;
+    std::vector<std::string> payloads;
+    for (int i = 0; i < 500; ++i) {
+      messages.push_back(sample_message(next++, i % 20));
+      payloads.push_back(korvel::core::write_cached_message(messages.back()).value());
+    }
+    state.ResumeTiming();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 500; ++i) {
+      const auto& m = messages[static_cast<std::size_t>(i)];
+      const auto& p = payloads[static_cast<std::size_t>(i)];
+      sqlite3_bind_text(insert, 1, server.data(), static_cast<int>(server.size()), SQLITE_STATIC);
+      sqlite3_bind_text(insert, 2, m.channel_id.data(), static_cast<int>(m.channel_id.size()),
+                        SQLITE_STATIC);
+      sqlite3_bind_text(insert, 3, m.id.data(), static_cast<int>(m.id.size()), SQLITE_STATIC);
+      sqlite3_bind_text(insert, 4, m.timestamp.data(), static_cast<int>(m.timestamp.size()),
+                        SQLITE_STATIC);
+      sqlite3_bind_text(insert, 5, p.data(), static_cast<int>(p.size()), SQLITE_STATIC);
+      if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+      sqlite3_reset(insert);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_close(db);
+  state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(BM_PlainSqliteInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

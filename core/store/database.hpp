@@ -1,0 +1,162 @@
+#pragma once
+
+// A thin owning layer over SQLite's C API. Every failure becomes a Storage `CoreError`
+// carrying SQLite's own message; column reads are strict, because SQLite would otherwise
+// convert between storage classes without a word.
+
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "core/model/error.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace korvel::core::sqlite {
+
+// Read-write, create, URI file names, no mutex: a connection is only ever used by the one
+// caller holding it.
+inline constexpr int kOpenFlags = 0x00000002 | 0x00000004 | 0x00000040 | 0x00008000;
+
+class Statement;
+
+class Connection {
+ public:
+  static CoreResult<Connection> open(const std::string& path, int flags = kOpenFlags);
+
+  Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+  Connection& operator=(Connection&& other) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  // Runs a batch of statements separated by semicolons; rows are discarded.
+  CoreResult<void> execute_batch(const char* sql);
+  CoreResult<Statement> prepare(std::string_view sql);
+  // Prepares one statement, binds `args` to ?1, ?2, ..., runs it to the end and gives the
+  // number of rows it changed.
+  template <class... Args>
+  CoreResult<std::int64_t> execute(std::string_view sql, const Args&... args);
+
+  // Rows changed by the most recent INSERT, UPDATE or DELETE.
+  std::int64_t changes() const;
+  bool in_transaction() const;
+
+  sqlite3* handle() const { return db_; }
+
+ private:
+  explicit Connection(sqlite3* db) : db_(db) {}
+  CoreError last_error() const;
+
+  sqlite3* db_ = nullptr;
+};
+
+// A NULL parameter.
+struct Null {};
+
+class Statement {
+ public:
+  Statement(Statement&& other) noexcept
+      : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  // Resets the statement and binds ?1, ?2, ... in order. The number of values must equal
+  // the statement's highest parameter index, so that no parameter is ever left unbound.
+  // Texts are copied into SQLite.
+  template <class... Args>
+  CoreResult<void> bind(const Args&... args) {
+    auto ready = begin_bind(static_cast<int>(sizeof...(args)));
+    if (!ready) return ready;
+    int index = 0;
+    CoreResult<void> result;
+    // Stops at the first value that fails to bind.
+    [[maybe_unused]] const bool bound = ((result = bind_one(++index, args)).has_value() && ...);
+    return result;
+  }
+
+  // One step: true when a row is available, false when the statement is done.
+  CoreResult<bool> step();
+  // Steps until the statement is done, ignoring any rows.
+  CoreResult<void> run();
+
+  // Strict reads of the current row.
+  CoreResult<std::string> text(int column) const;
+  CoreResult<std::optional<std::string>> optional_text(int column) const;
+  CoreResult<std::int32_t> int32(int column) const;
+  CoreResult<std::int64_t> int64(int column) const;
+
+ private:
+  friend class Connection;
+  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+
+  CoreResult<void> begin_bind(int count);
+  CoreResult<void> bind_one(int index, std::string_view value);
+  CoreResult<void> bind_one(int index, Null);
+  CoreResult<void> bind_int64(int index, std::int64_t value);
+  CoreResult<void> bind_one(int index, const std::string& value) {
+    return bind_one(index, std::string_view(value));
+  }
+  CoreResult<void> bind_one(int index, const char* value) {
+    return bind_one(index, std::string_view(value));
+  }
+  template <class T>
+  CoreResult<void> bind_one(int index, const std::optional<T>& value) {
+    if (!value) return bind_one(index, Null{});
+    return bind_one(index, *value);
+  }
+  template <std::integral T>
+  requires(!std::same_as<T, bool> && sizeof(T) <= sizeof(std::int64_t) &&
+           (std::is_signed_v<T> ||
+            sizeof(T) < sizeof(std::int64_t))) CoreResult<void> bind_one(int index, T value) {
+    return bind_int64(index, static_cast<std::int64_t>(value));
+  }
+
+  CoreError type_error(int column, std::string_view expected) const;
+  CoreError last_error() const;
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+template <class... Args>
+CoreResult<std::int64_t> Connection::execute(std::string_view sql, const Args&... args) {
+  auto statement = prepare(sql);
+  if (!statement) return std::unexpected(std::move(statement.error()));
+  if (auto bound = statement->bind(args...); !bound)
+    return std::unexpected(std::move(bound.error()));
+  if (auto ran = statement->run(); !ran) return std::unexpected(std::move(ran.error()));
+  return changes();
+}
+
+// A deferred transaction. One that is dropped without a successful commit is rolled back,
+// when the connection is still inside it.
+class Transaction {
+ public:
+  static CoreResult<Transaction> begin(Connection& connection);
+
+  Transaction(Transaction&& other) noexcept
+      : connection_(std::exchange(other.connection_, nullptr)) {}
+  Transaction& operator=(Transaction&&) = delete;
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction();
+
+  // A failed COMMIT that leaves the connection inside the transaction rolls it back.
+  CoreResult<void> commit();
+
+ private:
+  explicit Transaction(Connection& connection) : connection_(&connection) {}
+  void roll_back();
+
+  Connection* connection_;
+};
+
+}  // namespace korvel::core::sqlite

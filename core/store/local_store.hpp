@@ -1,0 +1,121 @@
+#pragma once
+
+// The local store: saved servers, the last snapshot of each server, the newest messages of
+// each channel and the media-cache index in one SQLite database, the cached media files in
+// one directory. Every operation is a blocking call on the caller's thread that checks out
+// one pooled connection for its duration.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model/error.hpp"
+#include "core/model/message.hpp"
+#include "core/model/snapshot.hpp"
+#include "core/store/media_cache.hpp"
+#include "core/store/pool.hpp"
+#include "core/store/saved_servers.hpp"
+
+namespace korvel::core {
+
+// The per-connection settings: synchronous NORMAL, a 5000 ms busy time-out, foreign keys.
+class SqliteCustomizer final : public ConnectionCustomizer {
+ public:
+  CoreResult<void> on_acquire(sqlite::Connection& connection) const override;
+  void on_release(sqlite::Connection&) const override {}
+  std::string_view name() const override { return "SqliteCustomizer"; }
+};
+
+// What a read of a server's stored snapshot found. A stored text that cannot be read is
+// reported apart from a failing database, so that the caller can treat it as no snapshot:
+// the next save replaces it.
+struct SnapshotLoad {
+  enum class Status : std::uint8_t { Missing, Unreadable, Found };
+
+  Status status = Status::Missing;
+  std::optional<ServerSnapshot> snapshot;  // when Found
+  std::optional<CoreError> error;          // when Unreadable: the reader's Storage error
+};
+
+// At most this many messages per channel are kept when a page is stored.
+inline constexpr std::int64_t kCachedMessagesPerChannel = 500;
+
+struct LocalStore {
+  std::filesystem::path media_dir;
+  std::shared_ptr<ConnectionPool> pool;
+  std::int64_t media_cache_limit = 0;
+
+  // Saved servers.
+  CoreResult<SavedServer> insert_saved_server(std::string_view address,
+                                              std::string_view name) const;
+  CoreResult<std::optional<SavedServer>> get_saved_server(std::string_view id) const;
+  CoreResult<std::optional<SavedServer>> get_saved_server_by_address(
+      std::string_view address) const;
+  CoreResult<std::vector<SavedServer>> list_saved_servers() const;
+  // NotFound "Server not found: {id}" when no row has the id.
+  CoreResult<SavedServer> rename_saved_server(std::string_view id, std::string_view name) const;
+  // Takes the server's snapshot and cached messages with it.
+  CoreResult<void> delete_saved_server(std::string_view id) const;
+  CoreResult<void> update_server_banner(std::string_view id,
+                                        std::optional<std::string_view> banner_url) const;
+  // An absent name keeps the stored one; absent URLs are stored as absent.
+  CoreResult<void> update_saved_server_info(std::string_view id,
+                                            std::optional<std::string_view> name,
+                                            std::optional<std::string_view> icon_url,
+                                            std::optional<std::string_view> banner_url) const;
+
+  // Snapshots. A saved snapshot always reads back as Disconnected.
+  CoreResult<SnapshotLoad> load_snapshot(std::string_view server_id) const;
+  CoreResult<void> save_snapshot(const ServerSnapshot& snapshot) const;
+
+  // The message cache. Messages are ordered by timestamp text, then by id text.
+  CoreResult<void> upsert_cached_message(std::string_view server_id, const Message& message) const;
+  // One transaction: all messages written, then every channel they touched trimmed to its
+  // newest 500. Nothing of a failed batch remains.
+  CoreResult<void> store_message_batch(std::string_view server_id,
+                                       std::span<const Message> messages) const;
+  // The channel the message was cached under, or none when it was not cached.
+  CoreResult<std::optional<std::string>> delete_cached_message(std::string_view server_id,
+                                                               std::string_view message_id) const;
+  CoreResult<std::optional<std::string>> latest_cached_message_id(
+      std::string_view server_id, std::string_view channel_id) const;
+  CoreResult<std::optional<Message>> get_cached_message(std::string_view server_id,
+                                                        std::string_view message_id) const;
+  CoreResult<std::optional<Message>> set_cached_message_pinned(std::string_view server_id,
+                                                               std::string_view message_id,
+                                                               bool pinned) const;
+  // The newest `limit` messages (at least 1, at most 500), oldest first. A stored row that
+  // cannot be read is left out and deleted, so one damaged row does not hide the channel.
+  CoreResult<std::vector<Message>> query_cached_messages(std::string_view server_id,
+                                                         std::string_view channel_id,
+                                                         std::uint32_t limit) const;
+  CoreResult<std::optional<Message>> update_cached_reactions(std::string_view server_id,
+                                                             std::string_view message_id,
+                                                             std::string_view user_id,
+                                                             std::string_view emoji,
+                                                             bool added) const;
+  CoreResult<void> delete_channel_messages(std::string_view server_id,
+                                           std::string_view channel_id) const;
+
+  // The media cache. Keys are `media_cache_key` values; any other key is refused.
+  CoreResult<std::optional<MediaCacheEntry>> media_cache_get(std::string_view key) const;
+  CoreResult<MediaCacheEntry> media_cache_put(std::string_view key, std::string_view content_type,
+                                              std::span<const std::uint8_t> bytes) const;
+  CoreResult<void> media_cache_clear() const;
+};
+
+// Creates the missing directories, opens the pool (waiting until all its connections are
+// open) and creates the missing tables and indexes.
+CoreResult<LocalStore> open_storage(const std::filesystem::path& database_path,
+                                    const std::filesystem::path& media_dir,
+                                    std::int64_t media_cache_limit);
+CoreResult<LocalStore> open_storage(const std::filesystem::path& database_path,
+                                    const std::filesystem::path& media_dir,
+                                    std::int64_t media_cache_limit, PoolSettings settings);
+
+}  // namespace korvel::core

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/store/local_store.hpp"
+
+namespace korvel::core::testing {
+
+// A fresh directory under the system's temporary directory, removed again at the end.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "store-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs statements on one of the store's own connections.
+inline void run_sql(const LocalStore& store, const char* sql) {
+  auto connection = store.pool->get();
+  ASSERT_TRUE(connection) << connection.error().message();
+  auto ran = (*connection)->execute_batch(sql);
+  ASSERT_TRUE(ran) << ran.error().message();
+}
+
+// The one integer a query gives.
+template <class... Args>
+std::int64_t query_int(const LocalStore& store, const char* sql, const Args&... args) {
+  auto connection = store.pool->get();
+  EXPECT_TRUE(connection);
+  auto statement = (*connection)->prepare(sql);
+  EXPECT_TRUE(statement) << statement.error().message();
+  EXPECT_TRUE(statement->bind(args...));
+  EXPECT_TRUE(statement->step().value_or(false));
+  return statement->int64(0).value_or(-1);
+}
+
+// A store in a temporary directory: "db/korvel-desktop.db" and "media-cache".
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { open(); }
+
+  void open(std::int64_t media_limit = 262144000, PoolSettings settings = {}) {
+    store_.reset();
+    auto opened = open_storage(dir_.path() / "db" / "korvel-desktop.db",
+                               dir_.path() / "media-cache", media_limit, std::move(settings));
+    ASSERT_TRUE(opened) << opened.error().message();
+    store_ = std::move(*opened);
+  }
+
+  LocalStore& store() { return *store_; }
+
+  // The id of a newly saved server.
+  std::string add_server(const std::string& address = "https://chat.example.com") {
+    auto server = store().insert_saved_server(address, "Example");
+    EXPECT_TRUE(server) << server.error().message();
+    return server ? server->id : std::string();
+  }
+
+  TempDir dir_;
+  std::optional<LocalStore> store_;
+};
+
+}  // namespace korvel::core::testing
