@@ -1,0 +1,77 @@
+#include "core/engine/engine.hpp"
+
+#include <mutex>
+#include <utility>
+
+namespace korvel::core {
+
+const std::string& EngineEvent::server_id() const {
+  return std::visit([](const auto& event) -> const std::string& { return event.server_id; }, value);
+}
+
+EngineEvent clone_engine_event(const EngineEvent& event) {
+  // Every field is an owning value (texts, lists, records): a copy shares nothing.
+  return EngineEvent{event.value};
+}
+
+Engine::Engine(EngineConfig config_in, LocalStore storage_in, RestClient rest_in)
+    : config(std::move(config_in)), storage(std::move(storage_in)), rest(std::move(rest_in)) {}
+
+CoreResult<std::shared_ptr<Engine>> engine_new(EngineConfig config) {
+  auto storage = open_storage(config.database_path, config.media_dir, config.media_cache_limit);
+  if (!storage) return std::unexpected(storage.error());
+  RestClientOptions rest_options;
+  rest_options.ca_bundle = config.ca_bundle;
+  auto rest = build_rest_clients(rest_options);
+  if (!rest) return std::unexpected(rest.error());  // the store is released with `storage`
+  return std::make_shared<Engine>(std::move(config), std::move(*storage), std::move(*rest));
+}
+
+void add_engine_listener(Engine& engine, EngineListener listener) {
+  auto shared = std::make_shared<const EngineListener>(std::move(listener));
+  std::unique_lock lock(engine.listeners.lock);
+  engine.listeners.list.push_back(std::move(shared));
+}
+
+void broadcast_engine_event(Engine& engine, EngineEvent event) {
+  std::vector<std::shared_ptr<const EngineListener>> listeners;
+  {
+    std::shared_lock lock(engine.listeners.lock);
+    listeners = engine.listeners.list;
+  }
+  for (const auto& listener : listeners) (*listener)(clone_engine_event(event));
+}
+
+ConnectionState connection_state_of(const Engine& engine, std::string_view server_id) {
+  std::shared_lock lock(engine.sessions.lock);
+  const auto it = engine.sessions.map.find(server_id);
+  return it == engine.sessions.map.end() ? ConnectionState::Disconnected : it->second.state;
+}
+
+CoreResult<std::optional<ServerSnapshot>> get_server_snapshot(const Engine& engine,
+                                                              std::string_view server_id) {
+  {
+    std::shared_lock lock(engine.sessions.lock);
+    const auto it = engine.sessions.map.find(server_id);
+    if (it != engine.sessions.map.end() && it->second.snapshot) {
+      ServerSnapshot copy = clone_server_snapshot(*it->second.snapshot);
+      copy.connection_state = it->second.state;
+      return copy;
+    }
+  }
+  auto stored = engine.storage.load_snapshot(server_id);
+  if (!stored) return std::unexpected(stored.error());
+  switch (stored->status) {
+    case SnapshotLoad::Status::Missing:
+      return std::optional<ServerSnapshot>();
+    case SnapshotLoad::Status::Unreadable:
+      return std::unexpected(stored->error.value_or(CoreError::storage("unreadable snapshot")));
+    case SnapshotLoad::Status::Found:
+      break;
+  }
+  ServerSnapshot snapshot = std::move(*stored->snapshot);
+  snapshot.connection_state = connection_state_of(engine, server_id);
+  return snapshot;
+}
+
+}  // namespace korvel::core

@@ -1,0 +1,205 @@
+// GCC reports false positives inside inlined Asio code (its type-erased executors and its
+// recycling allocator of coroutine frames); they are not in this code.
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include "core/engine/requests.hpp"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "core/engine/dispatcher.hpp"
+#include "proto/ops.hpp"
+
+namespace korvel::core {
+
+namespace {
+
+void set_state(ServerSession& record, ConnectionState state) {
+  record.state = state;
+  if (record.snapshot) record.snapshot->connection_state = state;
+}
+
+// Removes the entry of `request_id` if it is still the one with `serial`: a newer waiter of
+// the same id keeps its place.
+void forget_waiter(PendingRequests& pending, const std::string& request_id, std::uint64_t serial) {
+  std::lock_guard lock(pending.mutex);
+  const auto it = pending.waiting.find(request_id);
+  if (it != pending.waiting.end() && it->second.serial == serial) pending.waiting.erase(it);
+}
+
+}  // namespace
+
+CoreResult<ActiveSession> active_session_handle(const Engine& engine, std::string_view server_id) {
+  std::shared_lock lock(engine.sessions.lock);
+  const auto it = engine.sessions.map.find(server_id);
+  if (it == engine.sessions.map.end() || it->second.state != ConnectionState::Connected) {
+    return std::unexpected(CoreError::disconnected("Server is not connected"));
+  }
+  if (!it->second.handle) {
+    return std::unexpected(CoreError::disconnected("Server has no active WebSocket"));
+  }
+  return ActiveSession{it->second.handle, it->second.pending};
+}
+
+CoreResult<void> send_session_command(const SessionHandle& handle, SessionCommand command) {
+  if (!handle.commands.send(std::move(command))) {
+    return std::unexpected(CoreError::disconnected("WebSocket session is closed"));
+  }
+  return {};
+}
+
+void shutdown_session(SessionHandle& handle) {
+  (void)handle.commands.send(SessionCommand{SessionCommand::Shutdown{}});
+  std::optional<TaskHandle> task;
+  {
+    std::lock_guard lock(handle.task_mutex);
+    task.swap(handle.task);
+  }
+  if (task) task->abort();
+}
+
+void fail_pending_requests(PendingRequests& pending, std::string_view reason) {
+  std::unordered_map<std::string, PendingRequests::Waiter> taken;
+  {
+    std::lock_guard lock(pending.mutex);
+    taken.swap(pending.waiting);
+  }
+  for (auto& [id, waiter] : taken) {
+    // A waiter that has gone makes send fail; it is skipped.
+    (void)waiter.slot.send(std::unexpected(CoreError::disconnected(std::string(reason))));
+  }
+}
+
+bool complete_pending_request(PendingRequests& pending, std::string_view nonce,
+                              CoreResult<proto::Envelope> outcome) {
+  std::lock_guard lock(pending.mutex);
+  const auto it = pending.waiting.find(std::string(nonce));
+  if (it == pending.waiting.end()) return false;
+  auto waiter = std::move(it->second);
+  pending.waiting.erase(it);
+  (void)waiter.slot.send(std::move(outcome));
+  return true;
+}
+
+void handle_session_event(const SessionEventSink& sink, SessionEvent event) {
+  const auto engine = sink.engine.lock();
+  if (!engine) return;
+
+  if (auto* change = std::get_if<SessionEvent::ConnectionState>(&event.value)) {
+    bool changed = false;
+    {
+      std::unique_lock lock(engine->sessions.lock);
+      const auto it = engine->sessions.map.find(sink.server_id);
+      if (it == engine->sessions.map.end() || it->second.generation != sink.generation) return;
+      changed = it->second.state != change->state;
+      set_state(it->second, change->state);
+    }
+    if (changed) {
+      broadcast_engine_event(*engine, EngineEvent{engine_event::ConnectionStateChanged{
+                                          sink.server_id, change->state}});
+    }
+    return;
+  }
+
+  if (auto* received = std::get_if<SessionEvent::Envelope>(&event.value)) {
+    dispatch_server_envelope(*engine, sink.server_id, sink.generation,
+                             std::move(received->envelope));
+    return;
+  }
+
+  if (auto* ended = std::get_if<SessionEvent::Error>(&event.value)) {
+    std::shared_ptr<PendingRequests> pending;
+    {
+      std::unique_lock lock(engine->sessions.lock);
+      const auto it = engine->sessions.map.find(sink.server_id);
+      if (it == engine->sessions.map.end() || it->second.generation != sink.generation) return;
+      set_state(it->second, ConnectionState::Disconnected);
+      // The reporting task ends by itself; its handle is dropped without aborting it.
+      it->second.handle.reset();
+      pending = it->second.pending;
+    }
+    fail_pending_requests(*pending, ended->message);
+    broadcast_engine_event(*engine,
+                           EngineEvent{engine_event::SessionError{sink.server_id, ended->message}});
+    return;
+  }
+
+  // Disconnected: one connection run has ended.
+  std::shared_ptr<PendingRequests> pending;
+  {
+    std::shared_lock lock(engine->sessions.lock);
+    const auto it = engine->sessions.map.find(sink.server_id);
+    if (it == engine->sessions.map.end() || it->second.generation != sink.generation) return;
+    pending = it->second.pending;
+  }
+  fail_pending_requests(*pending, "WebSocket disconnected");
+}
+
+Task<CoreResult<proto::Envelope>> request_reply(std::shared_ptr<Engine> engine,
+                                                std::string server_id, std::string request_id,
+                                                proto::Envelope envelope) {
+  auto active = active_session_handle(*engine, server_id);
+  if (!active) co_return std::unexpected(active.error());
+
+  auto [slot, reply] = oneshot_channel<CoreResult<proto::Envelope>>();
+  std::uint64_t serial = 0;
+  {
+    std::lock_guard lock(active->pending->mutex);
+    serial = active->pending->next_serial++;
+    // A waiter with the same id is replaced; dropping its slot tells it the connection
+    // closed before its reply arrived.
+    active->pending->waiting.insert_or_assign(request_id,
+                                              PendingRequests::Waiter{serial, std::move(slot)});
+  }
+
+  SessionCommand command{SessionCommand::Send{std::move(envelope)}};
+  if (auto sent = send_session_command(*active->handle, std::move(command)); !sent) {
+    forget_waiter(*active->pending, request_id, serial);
+    co_return std::unexpected(sent.error());
+  }
+
+  const auto deadline =
+      deadline_after(std::chrono::steady_clock::now(), engine->config.request_timeout);
+  auto outcome = co_await reply.receive_until(deadline);
+  if (outcome) co_return std::move(*outcome);
+  if (outcome.error() == RecvError::Closed) {
+    co_return std::unexpected(CoreError::disconnected("Connection closed before reply arrived"));
+  }
+  forget_waiter(*active->pending, request_id, serial);
+  co_return std::unexpected(
+      CoreError::timeout(fmt::format("Timed out waiting for server reply ({})", request_id)));
+}
+
+Task<CoreResult<proto::Envelope>> request_with_new_id(std::shared_ptr<Engine> engine,
+                                                      std::string server_id, std::string op) {
+  std::string request_id = proto::new_nonce();
+  proto::Envelope envelope = proto::envelope_new(op, request_id);
+  co_return co_await request_reply(std::move(engine), std::move(server_id), std::move(request_id),
+                                   std::move(envelope));
+}
+
+void install_session(const std::shared_ptr<Engine>& engine, std::string_view server_id,
+                     std::optional<ServerSnapshot> stored_snapshot, SessionStarter start) {
+  const std::uint64_t generation = engine->next_generation.fetch_add(1);
+  std::shared_ptr<SessionHandle> replaced;
+  {
+    std::unique_lock lock(engine->sessions.lock);
+    auto& record = engine->sessions.map.try_emplace(std::string(server_id)).first->second;
+    if (!record.snapshot) record.snapshot = std::move(stored_snapshot);
+    record.generation = generation;
+    fail_pending_requests(*record.pending, "Reconnecting");
+    replaced = std::move(record.handle);
+    auto [commands, receiver] = unbounded_channel<SessionCommand>();
+    SessionEventSink sink{std::string(server_id), engine, generation};
+    TaskHandle task = start(std::move(receiver), std::move(sink));
+    record.handle = std::make_shared<SessionHandle>(std::move(commands), std::move(task));
+  }
+  if (replaced) shutdown_session(*replaced);
+}
+
+}  // namespace korvel::core

@@ -1,0 +1,5 @@
+#include "desktop/shell/window/launch.hpp"
+
+int main(int argc, char** argv) {
+  return korvel::desktop::desktop_main(argc, argv);
+}
