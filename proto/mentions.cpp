@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "proto/utf8.hpp"
+
 namespace korvel::proto {
 namespace {
 
@@ -15,44 +17,6 @@ constexpr std::size_t kMaxNameLength = 32;  // in characters
 constexpr std::size_t kMinNameLength = 3;
 constexpr std::size_t kMaxFenceIndent = 3;
 constexpr std::size_t kMinFenceRun = 3;
-
-// The code point at byte `i`, advancing `i`; bytes that are not UTF-8 read as U+FFFD, one
-// maximal ill-formed prefix at a time.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-  constexpr char32_t kReplacement = 0xFFFD;
-  const auto lead = static_cast<unsigned char>(s[i++]);
-  if (lead < 0x80) return lead;
-  int trail = 0;
-  char32_t cp = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    trail = 1;
-    cp = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    trail = 2;
-    cp = lead & 0x0Fu;
-    if (lead == 0xE0) lo = 0xA0;
-    if (lead == 0xED) hi = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    trail = 3;
-    cp = lead & 0x07u;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;
-  } else {
-    return kReplacement;
-  }
-  for (int k = 0; k < trail; ++k) {
-    if (i >= s.size()) return kReplacement;
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < lo || b > hi) return kReplacement;
-    lo = 0x80;
-    hi = 0xBF;
-    cp = (cp << 6) | (b & 0x3Fu);
-    ++i;
-  }
-  return cp;
-}
 
 bool is_white_space(char32_t c) {
   return u_isUWhiteSpace(static_cast<UChar32>(c));
@@ -69,7 +33,7 @@ bool is_word(char32_t c) {
 
 bool only_white_space(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
-    if (!is_white_space(next_code_point(s, i))) return false;
+    if (!is_white_space(next_utf8_code_point(s, i))) return false;
   }
   return true;
 }
@@ -195,7 +159,7 @@ MentionScan parse_mentions(std::string_view text) {
   std::unordered_set<std::string> seen;
   bool after_word = false;  // whether the previous character is a word character
   for (std::size_t i = 0; i < s.size();) {
-    const char32_t c = next_code_point(s, i);
+    const char32_t c = next_utf8_code_point(s, i);
     if (c != '@') {
       after_word = is_word(c);
       continue;
@@ -207,7 +171,7 @@ MentionScan parse_mentions(std::string_view text) {
     std::size_t count = 0;
     while (i < s.size() && count < kMaxNameLength) {
       std::size_t next = i;
-      if (!is_word(next_code_point(s, next))) break;
+      if (!is_word(next_utf8_code_point(s, next))) break;
       i = next;
       ++count;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "proto/utf8.hpp"
 #include "proto/whatwg_url.hpp"
 
 namespace korvel::proto {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "proto/utf8.hpp"
+
 namespace korvel::proto {
 namespace {
 
@@ -21,73 +23,9 @@ constexpr const char* kInvalidIpv6 = "invalid IPv6 address";
 constexpr const char* kInvalidDomain = "invalid domain name";
 constexpr const char* kInvalidHostCharacter = "invalid character in host name";
 
-constexpr char32_t kEof = 0x110000;        // past every code point
-constexpr char32_t kIllFormed = 0x110001;  // bytes that are not UTF-8
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kEof = 0x110000;  // past every code point
 
 using Failure = std::unexpected<std::string>;
-
-// One code point from `s` at `i`, advancing `i`. An ill-formed sequence gives kIllFormed
-// and consumes its longest valid prefix, at least one byte.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(s[i++]);
-  if (lead < 0x80) return lead;
-  int trail = 0;
-  char32_t cp = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    trail = 1;
-    cp = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    trail = 2;
-    cp = lead & 0x0Fu;
-    if (lead == 0xE0) lo = 0xA0;
-    if (lead == 0xED) hi = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    trail = 3;
-    cp = lead & 0x07u;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;
-  } else {
-    return kIllFormed;
-  }
-  for (int k = 0; k < trail; ++k) {
-    if (i >= s.size()) return kIllFormed;
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < lo || b > hi) return kIllFormed;
-    lo = 0x80;
-    hi = 0xBF;
-    cp = (cp << 6) | (b & 0x3Fu);
-    ++i;
-  }
-  return cp;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    if (next_code_point(s, i) == kIllFormed) return false;
-  }
-  return true;
-}
 
 bool is_ascii_alpha(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -454,7 +392,7 @@ std::expected<std::string, std::string> parse_host(std::u32string_view input) {
   for (const char32_t c : input) append_utf8(utf8, c);
   const std::string domain = percent_decode(utf8);
   // Decoding that is not UTF-8 would give U+FFFD, which no domain may hold.
-  if (!valid_utf8(domain)) return Failure(kInvalidDomain);
+  if (!is_valid_utf8(domain)) return Failure(kInvalidDomain);
   auto ascii = domain_to_ascii(domain);
   if (!ascii) return ascii;
   if (ends_in_a_number(*ascii)) return parse_ipv4(*ascii);
@@ -487,11 +425,6 @@ bool is_c0_or_space(char32_t c) {
 }
 
 }  // namespace
-
-char32_t next_utf8_code_point(std::string_view s, std::size_t& i) {
-  const char32_t c = next_code_point(s, i);
-  return c == kIllFormed ? kReplacement : c;
-}
 
 std::string WebUrl::href() const {
   std::string out = scheme + "://";

@@ -32,8 +32,4 @@ struct WebUrl {
 // Bytes that are not UTF-8 read as U+FFFD.
 std::expected<WebUrl, std::string> parse_web_url(std::string_view input);
 
-// The code point of the UTF-8 text `s` at byte `i`, advancing `i`. Bytes that are not UTF-8
-// read as U+FFFD and consume their longest valid prefix, at least one byte.
-char32_t next_utf8_code_point(std::string_view s, std::size_t& i);
-
 }  // namespace korvel::proto

@@ -13,7 +13,7 @@
 #include "core/store/directories.hpp"
 #include "core/store/local_store.hpp"
 #include "core/store/uuid.hpp"
-#include "proto/whatwg_url.hpp"
+#include "proto/utf8.hpp"
 
 namespace korvel::core {
 
@@ -93,33 +93,11 @@ void remove_file(const fs::path& path) {
   fs::remove(path, error);
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // The path as UTF-8 text; byte sequences that are not UTF-8 become U+FFFD.
 std::string path_text(const fs::path& path) {
   const auto raw = path.u8string();
   const std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();)
-    append_utf8(out, proto::next_utf8_code_point(bytes, i));
-  return out;
+  return proto::to_valid_utf8(bytes);
 }
 
 std::error_code last_errno() {
