@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "proto/ascii.hpp"
 #include "proto/utf8.hpp"
 
 namespace korvel::proto {
@@ -131,15 +132,6 @@ std::string blank_code_spans(std::string_view text) {
   return out;
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string full_lower_case(std::string_view name) {
   std::string lower;
   icu::StringByteSink<std::string> sink(&lower, static_cast<int32_t>(name.size()));
@@ -178,9 +170,9 @@ MentionScan parse_mentions(std::string_view text) {
     after_word = count > 0;
     if (blocked || count < kMinNameLength) continue;
     const std::string_view name = s.substr(start, i - start);
-    if (ascii_iequals(name, "everyone")) {
+    if (equals_ignoring_ascii_case(name, "everyone")) {
       scan.everyone = true;
-    } else if (ascii_iequals(name, "here")) {
+    } else if (equals_ignoring_ascii_case(name, "here")) {
       scan.here = true;
     } else if (seen.insert(full_lower_case(name)).second) {
       scan.names.emplace_back(name);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "proto/ascii.hpp"
 #include "proto/wire_schemas.hpp"
 
 namespace korvel::proto {
@@ -56,18 +57,6 @@ ReadResult<CallStatePayload> read_call_state_payload(const json::value& v, const
 }
 
 namespace {
-
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (ascii_lower(text[i]) != lower[i]) return false;
-  }
-  return true;
-}
 
 std::unexpected<ReadError> invalid_status(std::string_view shown) {
   return read_failure(fmt::format("invalid UserStatus: {}", shown));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "proto/ascii.hpp"
 #include "proto/utf8.hpp"
 #include "proto/whatwg_url.hpp"
 
@@ -23,22 +24,6 @@ bool is_ascii_alpha(char c) {
 bool is_ascii_digit(char c) {
   return c >= '0' && c <= '9';
 }
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string ascii_lowercase(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), ascii_lower);
-  return out;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii_lower(x) == ascii_lower(y);
-         });
-}
-
 // Whether `prefix` could be a URL scheme: a letter, then letters, digits, "+", "-", ".".
 bool names_scheme(std::string_view prefix) {
   if (prefix.empty() || !is_ascii_alpha(prefix.front())) return false;
@@ -48,7 +33,7 @@ bool names_scheme(std::string_view prefix) {
 }
 
 Failure unsupported_scheme(std::string_view scheme) {
-  return invalid(fmt::format("Unsupported server URL scheme: {}:", ascii_lowercase(scheme)));
+  return invalid(fmt::format("Unsupported server URL scheme: {}:", ascii_lower(scheme)));
 }
 
 // `text` without the Unicode White_Space at either end.
@@ -66,8 +51,9 @@ std::string_view trim_white_space(std::string_view text) {
 }
 
 bool is_local_host(std::string_view host) {
-  return std::any_of(LOCAL_HOSTS.begin(), LOCAL_HOSTS.end(),
-                     [&](std::string_view local) { return ascii_iequals(host, local); });
+  return std::any_of(LOCAL_HOSTS.begin(), LOCAL_HOSTS.end(), [&](std::string_view local) {
+    return equals_ignoring_ascii_case(host, local);
+  });
 }
 
 }  // namespace
@@ -93,7 +79,7 @@ ProtoResult<std::string> normalize_server_url(std::string_view address, bool all
   const std::size_t separator = trimmed.find("://");
   const std::string_view prefix = trimmed.substr(0, separator);
   if (separator != std::string_view::npos && names_scheme(prefix)) {
-    const std::string scheme = ascii_lowercase(prefix);
+    const std::string scheme = ascii_lower(prefix);
     const std::string_view rest = trimmed.substr(separator + 3);
     if (scheme == "ws") {
       text = fmt::format("http://{}", rest);

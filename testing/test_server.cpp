@@ -33,7 +33,12 @@
 #include <mutex>
 #include <thread>
 
+#include "proto/ascii.hpp"
+
 namespace korvel::testing {
+
+using proto::ascii_lower;
+using proto::equals_ignoring_ascii_case;
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -61,18 +66,6 @@ constexpr std::uint64_t kWsMessageLimit = 256 * 1024 * 1024;
 constexpr std::string_view kPing = R"({"op":"PING"})";
 constexpr std::string_view kPong = R"({"op":"PONG"})";
 constexpr std::string_view kWsPath = "/ws";
-
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::optional<std::string> find_header(const Headers& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {

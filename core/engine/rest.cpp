@@ -18,27 +18,19 @@
 #include <mutex>
 #include <utility>
 
+#include "proto/ascii.hpp"
 #include "proto/json_read.hpp"
 #include "proto/url.hpp"
 
 namespace korvel::core {
 
+using proto::ascii_lower;
+using proto::equals_ignoring_ascii_case;
+
 namespace {
 
 constexpr std::size_t kIdleHandlesKept = 8;
 constexpr long kMaxRedirects = 10;
-
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

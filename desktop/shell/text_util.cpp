@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "proto/ascii.hpp"
+
 namespace korvel::desktop {
 
 namespace {
@@ -39,11 +41,7 @@ std::string_view trim_unicode_space(std::string_view text) {
 }
 
 std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  }
-  return out;
+  return proto::ascii_lower(text);
 }
 
 std::filesystem::path path_from_utf8(std::string_view text) {

@@ -5,18 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "proto/ascii.hpp"
 #include "proto/mentions.hpp"
 
 namespace {
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::size_t code_points(std::string_view s) {
   std::size_t n = 0;
@@ -35,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (length < 3 || length > 32) std::abort();
     if (name.find('@') != std::string::npos) std::abort();
     if (text.find("@" + name) == std::string_view::npos) std::abort();
-    if (ascii_iequals(name, "everyone") || ascii_iequals(name, "here")) std::abort();
+    if (korvel::proto::equals_ignoring_ascii_case(name, "everyone") ||
+        korvel::proto::equals_ignoring_ascii_case(name, "here"))
+      std::abort();
     for (std::size_t j = 0; j < i; ++j) {
       if (scan.names[j] == name) std::abort();
     }
