@@ -61,14 +61,9 @@ CoreResult<std::optional<ServerSnapshot>> get_server_snapshot(const Engine& engi
   }
   auto stored = engine.storage.load_snapshot(server_id);
   if (!stored) return std::unexpected(stored.error());
-  switch (stored->status) {
-    case SnapshotLoad::Status::Missing:
-      return std::optional<ServerSnapshot>();
-    case SnapshotLoad::Status::Unreadable:
-      return std::unexpected(stored->error.value_or(CoreError::storage("unreadable snapshot")));
-    case SnapshotLoad::Status::Found:
-      break;
-  }
+  // A stored text that cannot be read counts as no snapshot: the server's next state
+  // replaces it, so a damaged row never locks the server out.
+  if (stored->status != SnapshotLoad::Status::Found) return std::optional<ServerSnapshot>();
   ServerSnapshot snapshot = std::move(*stored->snapshot);
   snapshot.connection_state = connection_state_of(engine, server_id);
   return snapshot;

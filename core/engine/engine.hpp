@@ -271,6 +271,28 @@ class Engine {
                                const proto::TypingPayload& payload);
   CoreResult<void> send_role_change(std::string_view server_id, std::string_view op,
                                     std::string_view user_id, std::string_view role_id);
+
+  // --- channel view state (channel_view.cpp) -------------------------------------------
+  // The channel (or DM conversation) the user views on each server, its unread count and
+  // the notification levels. Called on the UI thread; listeners run on the calling thread
+  // once the sessions lock is released, after the changed snapshot has been saved.
+
+  // Records the viewed channel (none: nothing viewed; a server without a record gets one),
+  // clears its unread count (saved, UnreadChanged) and, when Connected, sends MARK_READ for
+  // the channel's last message or else the newest cached one. Never fails.
+  CoreResult<void> set_active_channel(std::string_view server_id,
+                                      std::optional<std::string_view> channel_id);
+  // Sends MARK_READ, then clears the unread count of the channel and of the DM of that id.
+  CoreResult<void> mark_channel_read(std::string_view server_id, std::string_view channel_id,
+                                     std::string_view message_id);
+  // Sends SET_NOTIFICATION_PREF, then stores the level (any text) on the channel and the DM
+  // of that id and reports SnapshotUpdated.
+  CoreResult<void> set_notification_pref(std::string_view server_id, std::string_view channel_id,
+                                         std::string_view level);
+  // Sends DM_CLOSE, then removes the conversation and reports ChannelListChanged and
+  // SnapshotUpdated.
+  CoreResult<void> close_dm(std::string_view server_id, std::string_view channel_id);
+  // --- end of channel view state --------------------------------------------------------
 };
 
 // Opens the local store and builds the REST clients; their errors are returned unchanged.
@@ -287,6 +309,7 @@ ConnectionState connection_state_of(const Engine& engine, std::string_view serve
 
 // The in-memory snapshot, else the stored one, with connection_state set to the record's
 // state; none when there is neither. A storage error is returned unchanged.
+// A stored snapshot that cannot be read counts as none.
 CoreResult<std::optional<ServerSnapshot>> get_server_snapshot(const Engine& engine,
                                                               std::string_view server_id);
 

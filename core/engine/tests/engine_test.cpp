@@ -142,7 +142,9 @@ TEST_F(Snapshots, TheSnapshotInMemoryWinsAndCarriesTheRecordsStateEvenWhenTheyDr
   EXPECT_EQ((*snapshot)->connection_state, ConnectionState::Connected);
 }
 
-TEST_F(Snapshots, AStoredSnapshotThatCannotBeReadIsAStorageError) {
+// A damaged stored snapshot counts as none, so that it never locks the server out: the
+// server's next state replaces it.
+TEST_F(Snapshots, AStoredSnapshotThatCannotBeReadCountsAsNone) {
   const auto id = saved_server();
   ASSERT_TRUE(engine->storage.save_snapshot(snapshot_named(id, "x")));
   {
@@ -151,13 +153,15 @@ TEST_F(Snapshots, AStoredSnapshotThatCannotBeReadIsAStorageError) {
     ASSERT_TRUE((*connection)->execute("UPDATE server_snapshots SET snapshot_json = 'not json'"));
   }
   auto snapshot = get_server_snapshot(*engine, id);
-  ASSERT_FALSE(snapshot);
-  EXPECT_EQ(snapshot.error().kind(), ErrorKind::Storage);
-  // The presence update reads the same snapshot and fails before anything is queued.
+  ASSERT_TRUE(snapshot) << snapshot.error().debug_text();
+  EXPECT_EQ(*snapshot, std::nullopt);
+  // The presence update reads the same snapshot, finds no own user id and sends an empty one.
   auto session = connect(id);
-  EXPECT_EQ(engine->send_presence_update(id, UserStatus::Online, std::nullopt),
-            std::unexpected(snapshot.error()));
-  EXPECT_TRUE(session.nothing_queued());
+  ASSERT_TRUE(engine->send_presence_update(id, UserStatus::Online, std::nullopt));
+  auto sent = session.next_sent();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(proto::write_envelope(*sent).value(),
+            R"({"op":"PRESENCE_UPDATE","d":{"userId":"","status":0}})");
 }
 
 }  // namespace

@@ -1,0 +1,180 @@
+#include "core/engine/channel_view.hpp"
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/engine/engine.hpp"
+#include "core/engine/mutators.hpp"
+#include "core/engine/requests.hpp"
+#include "proto/ops.hpp"
+#include "proto/requests.hpp"
+
+namespace korvel::core {
+
+namespace {
+
+namespace ev = engine_event;
+
+// A fire-and-forget envelope on the Connected session; no request id is registered.
+CoreResult<void> queue_notice(const Engine& engine, std::string_view server_id,
+                              std::string_view op_name, boost::json::object payload) {
+  auto active = active_session_handle(engine, server_id);
+  if (!active) return std::unexpected(active.error());
+  active->pending.reset();
+  SessionCommand command{SessionCommand::Send{proto::notice_envelope(op_name, std::move(payload))}};
+  return send_session_command(*active->handle, std::move(command));
+}
+
+// Clears a non-zero unread count; true when it changed.
+bool clear_unread(std::uint32_t& count) {
+  if (count == 0) return false;
+  count = 0;
+  return true;
+}
+
+Channel* find_channel(ServerSnapshot& snapshot, std::string_view channel_id) {
+  for (Channel& channel : snapshot.channels) {
+    if (channel.id == channel_id) return &channel;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CoreResult<void> Engine::set_active_channel(std::string_view server_id,
+                                            std::optional<std::string_view> channel_id) {
+  std::optional<ServerSnapshot> to_save;
+  std::optional<ev::UnreadChanged> unread;
+  std::optional<std::string> mark;
+  bool connected = false;
+  {
+    std::unique_lock lock(sessions.lock);
+    ServerSession& session = sessions.map.try_emplace(std::string(server_id)).first->second;
+    if (!channel_id) {
+      session.active_channel_id.reset();
+      return {};
+    }
+    session.active_channel_id = std::string(*channel_id);
+    if (session.snapshot) {
+      ServerSnapshot& snapshot = *session.snapshot;
+      bool changed = false;
+      if (Channel* channel = find_channel(snapshot, *channel_id)) {
+        changed = clear_unread(channel->unread_count);
+        mark = channel->last_message_id;
+      } else if (DmChannel* dm = find_by_id(snapshot.dms, *channel_id)) {
+        changed = clear_unread(dm->unread_count);
+      }
+      if (changed) {
+        to_save = clone_server_snapshot(snapshot);
+        unread = ev::UnreadChanged{std::string(server_id), std::string(*channel_id), 0,
+                                   server_unread_total(snapshot)};
+      }
+    }
+    connected = session.state == ConnectionState::Connected;
+  }
+
+  if (!mark) {
+    // The newest cached message is read without the sessions lock: a slow disk must not hold
+    // up every session's dispatch (and so its heartbeat) while it waits for SQLite.
+    auto latest = storage.latest_cached_message_id(server_id, *channel_id);
+    if (latest && *latest) {
+      // The view or the connection may have changed during the read: mark only the channel
+      // that is still being viewed, and only on a session that is still Connected.
+      std::shared_lock lock(sessions.lock);
+      const auto it = sessions.map.find(server_id);
+      if (it != sessions.map.end() && it->second.active_channel_id == *channel_id) {
+        mark = std::move(**latest);
+        connected = it->second.state == ConnectionState::Connected;
+      }
+    }
+  }
+
+  if (to_save) (void)storage.save_snapshot(*to_save);
+  if (unread) broadcast_engine_event(*this, EngineEvent{std::move(*unread)});
+  if (mark && connected) (void)send_mark_read(server_id, *channel_id, *mark);
+  return {};
+}
+
+CoreResult<void> Engine::mark_channel_read(std::string_view server_id, std::string_view channel_id,
+                                           std::string_view message_id) {
+  if (auto sent = send_mark_read(server_id, channel_id, message_id); !sent) return sent;
+
+  std::optional<ServerSnapshot> to_save;
+  std::uint32_t total = 0;
+  {
+    std::unique_lock lock(sessions.lock);
+    const auto it = sessions.map.find(server_id);
+    if (it == sessions.map.end() || !it->second.snapshot) return {};
+    ServerSnapshot& snapshot = *it->second.snapshot;
+    bool changed = false;
+    if (Channel* channel = find_channel(snapshot, channel_id)) {
+      changed = clear_unread(channel->unread_count);
+    }
+    if (DmChannel* dm = find_by_id(snapshot.dms, channel_id)) {
+      changed = clear_unread(dm->unread_count) || changed;
+    }
+    if (!changed) return {};
+    total = server_unread_total(snapshot);
+    to_save = clone_server_snapshot(snapshot);
+  }
+  (void)storage.save_snapshot(*to_save);
+  broadcast_engine_event(*this, EngineEvent{ev::UnreadChanged{std::string(server_id),
+                                                              std::string(channel_id), 0, total}});
+  return {};
+}
+
+CoreResult<void> Engine::set_notification_pref(std::string_view server_id,
+                                               std::string_view channel_id,
+                                               std::string_view level) {
+  if (auto sent = queue_notice(*this, server_id, proto::op::kSetNotificationPref,
+                               proto::notification_pref_payload(channel_id, level));
+      !sent) {
+    return sent;
+  }
+
+  std::optional<ServerSnapshot> copy;
+  {
+    std::unique_lock lock(sessions.lock);
+    const auto it = sessions.map.find(server_id);
+    if (it == sessions.map.end() || !it->second.snapshot) return {};
+    ServerSnapshot& snapshot = *it->second.snapshot;
+    if (Channel* channel = find_channel(snapshot, channel_id)) {
+      channel->notification_level = std::string(level);
+    }
+    if (DmChannel* dm = find_by_id(snapshot.dms, channel_id)) {
+      dm->notification_level = std::string(level);
+    }
+    copy = clone_server_snapshot(snapshot);
+  }
+  (void)storage.save_snapshot(*copy);
+  broadcast_engine_event(
+      *this, EngineEvent{ev::SnapshotUpdated{std::string(server_id), std::move(*copy)}});
+  return {};
+}
+
+CoreResult<void> Engine::close_dm(std::string_view server_id, std::string_view channel_id) {
+  if (auto sent =
+          queue_notice(*this, server_id, proto::op::kDmClose, proto::dm_close_payload(channel_id));
+      !sent) {
+    return sent;
+  }
+
+  std::optional<ServerSnapshot> copy;
+  {
+    std::unique_lock lock(sessions.lock);
+    const auto it = sessions.map.find(server_id);
+    if (it == sessions.map.end() || !it->second.snapshot) return {};
+    ServerSnapshot& snapshot = *it->second.snapshot;
+    std::erase_if(snapshot.dms, [&](const DmChannel& dm) { return dm.channel_id == channel_id; });
+    copy = clone_server_snapshot(snapshot);
+  }
+  (void)storage.save_snapshot(*copy);
+  broadcast_engine_event(*this, EngineEvent{ev::ChannelListChanged{std::string(server_id)}});
+  broadcast_engine_event(
+      *this, EngineEvent{ev::SnapshotUpdated{std::string(server_id), std::move(*copy)}});
+  return {};
+}
+
+}  // namespace korvel::core
