@@ -1,7 +1,6 @@
 #include "proto/url.hpp"
 
 #include <fmt/format.h>
-#include <unicode/uchar.h>
 
 #include <algorithm>
 
@@ -34,20 +33,6 @@ bool names_scheme(std::string_view prefix) {
 
 Failure unsupported_scheme(std::string_view scheme) {
   return invalid(fmt::format("Unsupported server URL scheme: {}:", ascii_lower(scheme)));
-}
-
-// `text` without the Unicode White_Space at either end.
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = text.size();
-  std::size_t end = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t at = i;
-    const char32_t c = next_utf8_code_point(text, i);
-    if (u_isUWhiteSpace(static_cast<UChar32>(c))) continue;
-    begin = std::min(begin, at);
-    end = i;
-  }
-  return begin < end ? text.substr(begin, end - begin) : std::string_view{};
 }
 
 bool is_local_host(std::string_view host) {

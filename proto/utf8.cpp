@@ -1,5 +1,9 @@
 #include "proto/utf8.hpp"
 
+#include <unicode/uchar.h>
+
+#include <algorithm>
+
 namespace korvel::proto {
 
 namespace {
@@ -80,6 +84,19 @@ void append_utf8(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t begin = text.size();
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    const char32_t c = next_utf8_code_point(text, i);
+    if (u_isUWhiteSpace(static_cast<UChar32>(c))) continue;
+    begin = std::min(begin, at);
+    end = i;
+  }
+  return begin < end ? text.substr(begin, end - begin) : std::string_view{};
 }
 
 }  // namespace korvel::proto

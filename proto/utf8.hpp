@@ -17,4 +17,8 @@ std::string to_valid_utf8(std::string_view s);
 
 void append_utf8(std::string& out, char32_t c);
 
+// `text` without the Unicode White_Space at either end; bytes that are not UTF-8 count as
+// text.
+std::string_view trim_white_space(std::string_view text);
+
 }  // namespace korvel::proto

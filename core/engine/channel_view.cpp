@@ -17,16 +17,6 @@ namespace {
 
 namespace ev = engine_event;
 
-// A fire-and-forget envelope on the Connected session; no request id is registered.
-CoreResult<void> queue_notice(const Engine& engine, std::string_view server_id,
-                              std::string_view op_name, boost::json::object payload) {
-  auto active = active_session_handle(engine, server_id);
-  if (!active) return std::unexpected(active.error());
-  active->pending.reset();
-  SessionCommand command{SessionCommand::Send{proto::notice_envelope(op_name, std::move(payload))}};
-  return send_session_command(*active->handle, std::move(command));
-}
-
 // Clears a non-zero unread count; true when it changed.
 bool clear_unread(std::uint32_t& count) {
   if (count == 0) return false;

@@ -6,8 +6,6 @@
 #include "core/engine/connections.hpp"
 
 #include <fmt/format.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <mutex>
 #include <string>
@@ -18,30 +16,11 @@
 #include "core/engine/runtime.hpp"
 #include "core/engine/ws_supervisor.hpp"
 #include "proto/url.hpp"
+#include "proto/utf8.hpp"
 
 namespace korvel::core {
 
 namespace {
-
-// Unicode White_Space trimmed from both ends; bytes that are not UTF-8 count as text.
-std::string_view trim_white_space(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t begin = -1;
-  std::int32_t end = 0;
-  std::int32_t i = 0;
-  while (i < length) {
-    const std::int32_t start = i;
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) {
-      if (begin < 0) begin = start;
-      end = i;
-    }
-  }
-  if (begin < 0) return {};
-  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
-}
 
 std::string_view without_prefix(std::string_view text, std::string_view prefix) {
   return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
@@ -58,7 +37,7 @@ CoreResult<SavedServer> add_saved_server(const Engine& engine, std::string_view 
                                          std::string_view name) {
   auto normalised = proto::normalize_server_url(address, engine.config.allow_insecure_local);
   if (!normalised) return std::unexpected(proto_error_to_core(normalised.error()));
-  std::string_view display = trim_white_space(name);
+  std::string_view display = proto::trim_white_space(name);
   if (display.empty()) {
     display = normalised->starts_with("https://") ? without_prefix(*normalised, "https://")
                                                   : without_prefix(*normalised, "http://");
@@ -76,7 +55,7 @@ CoreResult<SavedServer> engine_get_saved_server(const Engine& engine, std::strin
 
 CoreResult<SavedServer> engine_rename_server(const Engine& engine, std::string_view server_id,
                                              std::string_view name) {
-  const std::string_view trimmed = trim_white_space(name);
+  const std::string_view trimmed = proto::trim_white_space(name);
   if (trimmed.empty()) return std::unexpected(CoreError::validation("Server name cannot be empty"));
   return engine.storage.rename_saved_server(server_id, trimmed);
 }
@@ -93,7 +72,7 @@ CoreResult<void> engine_remove_server(Engine& engine, std::string_view server_id
 
 CoreResult<void> connect_server(const std::shared_ptr<Engine>& engine, std::string_view server_id,
                                 std::string_view token) {
-  if (trim_white_space(token).empty()) {
+  if (proto::trim_white_space(token).empty()) {
     return std::unexpected(CoreError::auth("Authentication token is required"));
   }
   auto saved = engine_get_saved_server(*engine, server_id);

@@ -14,17 +14,6 @@ namespace {
 namespace op = proto::op;
 using OptText = std::optional<std::string_view>;
 
-// Steps 2 to 6 of every client operation: the Connected session's sender (no request id is
-// registered), the envelope of op and d, queued.
-CoreResult<void> queue_notice(const Engine& engine, std::string_view server_id,
-                              std::string_view op_name, boost::json::object payload) {
-  auto active = active_session_handle(engine, server_id);
-  if (!active) return std::unexpected(active.error());
-  active->pending.reset();
-  SessionCommand command{SessionCommand::Send{proto::notice_envelope(op_name, std::move(payload))}};
-  return send_session_command(*active->handle, std::move(command));
-}
-
 }  // namespace
 
 void json_map_put_string(boost::json::object& object, std::string_view key, std::string_view text) {

@@ -1,44 +1,16 @@
 #include "core/engine/reply_reading.hpp"
 
 #include <fmt/format.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <array>
 #include <utility>
 
 #include "proto/events.hpp"
+#include "proto/utf8.hpp"
 
 namespace korvel::core {
 
 namespace {
-
-// Unicode White_Space trimmed from both ends; bytes that are not UTF-8 count as text.
-// (ICU's UTF-8 macros are written with C casts.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-std::string_view trim_unicode_space(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t begin = 0;
-  while (begin < length) {
-    std::int32_t next = begin;
-    UChar32 c;
-    U8_NEXT(bytes, next, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    begin = next;
-  }
-  std::int32_t end = length;
-  while (end > begin) {
-    std::int32_t previous = end;
-    UChar32 c;
-    U8_PREV(bytes, begin, previous, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    end = previous;
-  }
-  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
-}
-#pragma GCC diagnostic pop
 
 constexpr std::size_t kMaxBodyMessageBytes = 250;
 
@@ -141,7 +113,7 @@ CoreError read_rest_error(std::uint16_t status, std::string_view body) {
   if (auto payload = proto::read_error_payload_text(body)) {
     return map_server_error_code(payload->code, std::move(payload->message));
   }
-  const std::string_view trimmed = trim_unicode_space(body);
+  const std::string_view trimmed = proto::trim_white_space(body);
   std::string message;
   if (!trimmed.empty() && trimmed.size() <= kMaxBodyMessageBytes) {
     message = std::string(trimmed);

@@ -14,6 +14,7 @@
 
 #include "core/engine/dispatcher.hpp"
 #include "proto/ops.hpp"
+#include "proto/requests.hpp"
 
 namespace korvel::core {
 
@@ -61,6 +62,15 @@ void shutdown_session(SessionHandle& handle) {
     task.swap(handle.task);
   }
   if (task) task->abort();
+}
+
+CoreResult<void> queue_notice(const Engine& engine, std::string_view server_id,
+                              std::string_view op_name, boost::json::object payload) {
+  auto active = active_session_handle(engine, server_id);
+  if (!active) return std::unexpected(active.error());
+  active->pending.reset();
+  SessionCommand command{SessionCommand::Send{proto::notice_envelope(op_name, std::move(payload))}};
+  return send_session_command(*active->handle, std::move(command));
 }
 
 void fail_pending_requests(PendingRequests& pending, std::string_view reason) {

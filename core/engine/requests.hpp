@@ -48,6 +48,11 @@ CoreResult<void> send_session_command(const SessionHandle& handle, SessionComman
 // Sends Shutdown (a closed channel is ignored), then aborts the task if it is still there.
 void shutdown_session(SessionHandle& handle);
 
+// A fire-and-forget envelope (op and d, no request id registered) queued on the server's
+// Connected session: the steps shared by every client operation.
+CoreResult<void> queue_notice(const Engine& engine, std::string_view server_id,
+                              std::string_view op_name, boost::json::object payload);
+
 // Ends every waiting request with Disconnected `reason`; the table is empty afterwards.
 void fail_pending_requests(PendingRequests& pending, std::string_view reason);
 

@@ -21,6 +21,7 @@
 #include "proto/ascii.hpp"
 #include "proto/json_read.hpp"
 #include "proto/url.hpp"
+#include "proto/utf8.hpp"
 
 namespace korvel::core {
 
@@ -36,26 +37,6 @@ std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
-}
-
-// Unicode White_Space trimmed from both ends; bytes that are not UTF-8 count as text.
-std::string_view trim_unicode_space(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t begin = -1;
-  std::int32_t end = 0;
-  std::int32_t i = 0;
-  while (i < length) {
-    const std::int32_t start = i;
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) {
-      if (begin < 0) begin = start;
-      end = i;
-    }
-  }
-  if (begin < 0) return {};
-  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
 // RFC 9110 token characters.
@@ -560,7 +541,7 @@ Task<CoreResult<T>> rest_upload_file(RestClient client, std::string address, std
   MultipartFile file;
   file.field_name = "file";
   file.file_name = std::move(file_name);
-  const std::string_view trimmed = trim_unicode_space(content_type);
+  const std::string_view trimmed = proto::trim_white_space(content_type);
   if (!trimmed.empty()) {
     if (!is_mime_type(trimmed)) {
       co_return std::unexpected(
