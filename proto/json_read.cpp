@@ -250,7 +250,9 @@ class TreeBuilder {
   }
 
   bool on_string_part(std::string_view s, std::size_t, boost::system::error_code&) {
-    if (skip_depth_ == 0) buffer_.append(s);
+    // A skipped string arrives in parts too (the run before an escape, a full escape
+    // buffer); kept, those parts would become the front of the next key or string.
+    if (skip_depth_ == 0 && !skip_next_) buffer_.append(s);
     return true;
   }
   bool on_string(std::string_view s, std::size_t, boost::system::error_code&) {

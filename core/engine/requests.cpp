@@ -33,6 +33,22 @@ void forget_waiter(PendingRequests& pending, const std::string& request_id, std:
   if (it != pending.waiting.end() && it->second.serial == serial) pending.waiting.erase(it);
 }
 
+// Forgets one waiter when its request_reply frame goes, whatever way it goes.
+class WaiterGuard {
+ public:
+  WaiterGuard(PendingRequests& pending_in, const std::string& request_id_in,
+              std::uint64_t serial_in)
+      : pending_(pending_in), request_id_(request_id_in), serial_(serial_in) {}
+  WaiterGuard(const WaiterGuard&) = delete;
+  WaiterGuard& operator=(const WaiterGuard&) = delete;
+  ~WaiterGuard() { forget_waiter(pending_, request_id_, serial_); }
+
+ private:
+  PendingRequests& pending_;
+  const std::string& request_id_;
+  std::uint64_t serial_;
+};
+
 }  // namespace
 
 CoreResult<ActiveSession> active_session_handle(const Engine& engine, std::string_view server_id) {
@@ -167,9 +183,13 @@ Task<CoreResult<proto::Envelope>> request_reply(std::shared_ptr<Engine> engine,
                                               PendingRequests::Waiter{serial, std::move(slot)});
   }
 
+  // However the wait ends (a reply, the time-out, a failed send, or the awaiting task being
+  // aborted or dropped), this waiter's entry leaves the table: an abandoned request must not
+  // stay in it for the rest of the session.
+  const WaiterGuard guard(*active->pending, request_id, serial);
+
   SessionCommand command{SessionCommand::Send{std::move(envelope)}};
   if (auto sent = send_session_command(*active->handle, std::move(command)); !sent) {
-    forget_waiter(*active->pending, request_id, serial);
     co_return std::unexpected(sent.error());
   }
 
@@ -180,7 +200,6 @@ Task<CoreResult<proto::Envelope>> request_reply(std::shared_ptr<Engine> engine,
   if (outcome.error() == RecvError::Closed) {
     co_return std::unexpected(CoreError::disconnected("Connection closed before reply arrived"));
   }
-  forget_waiter(*active->pending, request_id, serial);
   co_return std::unexpected(
       CoreError::timeout(fmt::format("Timed out waiting for server reply ({})", request_id)));
 }

@@ -83,6 +83,8 @@ bool is_cache_file_path(const fs::path& media_dir, std::string_view local_path) 
   const fs::path path = fs::path(local_path).lexically_normal();
   fs::path dir = media_dir.lexically_normal();
   if (!dir.has_filename() && dir.has_parent_path()) dir = dir.parent_path();  // trailing "/"
+  // "./name" normalises to "name", whose parent is empty.
+  if (dir == ".") dir.clear();
   return path.parent_path() == dir && is_cache_file_name(path.filename().string());
 }
 
@@ -121,8 +123,10 @@ CoreResult<void> write_file(const fs::path& path, std::span<const std::uint8_t> 
   return {};
 }
 
+// Storage, like every other failure of the cache; its callers pass only keys that
+// `media_cache_key` made.
 CoreError invalid_key() {
-  return CoreError::validation("invalid media cache key");
+  return CoreError::storage("invalid media cache key");
 }
 
 }  // namespace

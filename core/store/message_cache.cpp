@@ -39,18 +39,19 @@ constexpr const char* kNewestId =
     "             LIMIT 1";
 constexpr const char* kMessageRead =
     "SELECT payload_json FROM cached_messages WHERE server_id = ?1 AND message_id = ?2";
-// The rowid names a row even when its other columns cannot be read, so that such a row can
-// be removed.
 constexpr const char* kPageRead =
-    "SELECT rowid, payload_json FROM cached_messages\n"
+    "SELECT payload_json FROM cached_messages\n"
     "                 WHERE server_id = ?1 AND channel_id = ?2\n"
     "                 ORDER BY created_at DESC, message_id DESC\n"
     "                 LIMIT ?3";
-// Removes an unreadable row unless a writer has replaced its payload since it was read
-// (every payload the store writes is text it can read).
+// Removes the channel's rows that hold a payload found unreadable: any payload that is not
+// text, and the given text (NULL when only non-text payloads were found). A row that a
+// writer has replaced since it was read holds another text and stays, as every payload the
+// store writes is text it can read.
 constexpr const char* kUnreadableDelete =
     "DELETE FROM cached_messages\n"
-    "                 WHERE rowid = ?1 AND (typeof(payload_json) != 'text' OR payload_json = ?2)";
+    "                 WHERE server_id = ?1 AND channel_id = ?2\n"
+    "                 AND (typeof(payload_json) != 'text' OR payload_json = ?3)";
 constexpr const char* kChannelDelete =
     "DELETE FROM cached_messages WHERE server_id = ?1 AND channel_id = ?2";
 
@@ -201,12 +202,9 @@ CoreResult<std::vector<Message>> LocalStore::query_cached_messages(std::string_v
   auto connection = pool->get();
   if (!connection) return std::unexpected(connection.error());
 
-  struct Unreadable {
-    std::int64_t rowid;
-    std::optional<std::string> payload;
-  };
   std::vector<Message> messages;
-  std::vector<Unreadable> unreadable;
+  // The texts of unreadable rows; none for a payload that is not text at all.
+  std::vector<std::optional<std::string>> unreadable;
   {
     auto page = (*connection)->prepare(kPageRead);
     if (!page) return std::unexpected(page.error());
@@ -218,16 +216,14 @@ CoreResult<std::vector<Message>> LocalStore::query_cached_messages(std::string_v
       auto row = page->step();
       if (!row) return std::unexpected(row.error());
       if (!*row) break;
-      auto rowid = page->int64(0);
-      if (!rowid) return std::unexpected(rowid.error());
-      auto text = page->text(1);
+      auto text = page->text(0);
       if (!text) {
-        unreadable.push_back({*rowid, std::nullopt});
+        unreadable.emplace_back();
         continue;
       }
       auto message = read_cached_message(*text);
       if (!message) {
-        unreadable.push_back({*rowid, std::move(*text)});
+        unreadable.emplace_back(std::move(*text));
         continue;
       }
       messages.push_back(std::move(*message));
@@ -236,8 +232,8 @@ CoreResult<std::vector<Message>> LocalStore::query_cached_messages(std::string_v
   // A row that cannot be read would hide the whole channel on every later read; it goes,
   // and the next page from the server brings the message back. A failure here only leaves
   // the row for the next read to try again.
-  for (const auto& row : unreadable) {
-    (void)(*connection)->execute(kUnreadableDelete, row.rowid, row.payload);
+  for (const auto& payload : unreadable) {
+    (void)(*connection)->execute(kUnreadableDelete, server_id, channel_id, payload);
   }
   std::reverse(messages.begin(), messages.end());
   return messages;

@@ -77,6 +77,21 @@ CoreResult<PooledConnection> ConnectionPool::get() {
 
 void ConnectionPool::put_back(sqlite::Connection connection,
                               PoolSettings::Clock::time_point opened_at) {
+  // A transaction left open would make every later caller's writes part of it, never
+  // committed, while it holds the write lock against every other connection.
+  if (connection.in_transaction()) {
+    (void)connection.execute_batch("ROLLBACK");
+    if (connection.in_transaction()) {
+      close(std::move(connection));
+      {
+        std::lock_guard lock(mutex_);
+        --checked_out_;
+        changed_.notify_all();
+      }
+      work_.notify_one();
+      return;
+    }
+  }
   const auto idle_since = now();
   {
     std::lock_guard lock(mutex_);

@@ -111,6 +111,15 @@ bool is_name_char(char c) {
          c == '_' || c == '-';
 }
 
+// Names that Windows takes for a device rather than a file, whatever follows their first
+// "." (NUL.exe is the null device too): the download would vanish or go to a port.
+bool is_windows_device_name(std::string_view name) {
+  const std::string stem = ascii_lower(name.substr(0, name.find('.')));
+  if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
+  return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) &&
+         stem[3] >= '0' && stem[3] <= '9';
+}
+
 // Steps 12a-12f: put the download in place of the running executable and start it.
 UpdateInstallResult swap_portable_executable(const UpdaterConfig& config,
                                              const fs::path& download) {
@@ -198,8 +207,10 @@ std::string update_file_name(std::string_view url) {
   url = url.substr(0, url.find('?'));
   const std::size_t slash = url.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? url : url.substr(slash + 1);
+  // Windows drops a final "." from a name, so the file would not be found under it again.
   bool ok = !name.empty() && name.size() <= kMaxFileNameLength && !name.starts_with('.') &&
-            name.find("..") == std::string_view::npos;
+            !name.ends_with('.') && name.find("..") == std::string_view::npos &&
+            !is_windows_device_name(name);
   for (char c : name) ok = ok && is_name_char(c);
   return ok ? std::string(name) : std::string(kFallbackFileName);
 }
@@ -376,7 +387,9 @@ core::Task<void> check_for_update(UpdateCheckReport report, bool automatic, Upda
   UpdateCheckResult result{std::optional<UpdateInfo>{}, automatic};
   try {
     // The transfer blocks, so it runs on the blocking pool rather than on a worker.
-    result = co_await core::run_blocking([&] { return run_update_check(config, automatic); });
+    auto check = [&] { return run_update_check(config, automatic); };
+    UpdateCheckResult checked = co_await core::run_blocking(std::move(check));
+    result = std::move(checked);
   } catch (const std::exception& e) {
     result.result = std::unexpected(fmt::format("Unable to check for updates: {}", e.what()));
   }
@@ -387,8 +400,9 @@ core::Task<void> install_update(UpdateInstallReport report, UpdateInfo info,
                                 fs::path updates_folder, UpdaterConfig config) {
   UpdateInstallResult result{{}};
   try {
-    result = co_await core::run_blocking(
-        [&] { return run_update_install(config, info, updates_folder); });
+    auto install = [&] { return run_update_install(config, info, updates_folder); };
+    UpdateInstallResult installed = co_await core::run_blocking(std::move(install));
+    result = std::move(installed);
   } catch (const std::exception& e) {
     result.result = std::unexpected(fmt::format("Failed to install update: {}", e.what()));
   }

@@ -61,8 +61,9 @@ std::expected<UpdateClient, std::string> build_update_client(const UpdaterConfig
                                                              bool for_download);
 
 // The file name of a download, from the URL's path alone (no query or fragment): letters,
-// digits, ".", "_" and "-", at most 128 characters, not starting with "." and without "..";
-// anything else is "korvel-update.bin".
+// digits, ".", "_" and "-", at most 128 characters, not starting or ending with ".", without
+// ".." and not a Windows device name (CON, NUL.exe, COM1 ...); anything else is
+// "korvel-update.bin".
 std::string update_file_name(std::string_view url);
 
 // The update check as a task on the core run time: it sends exactly one result to

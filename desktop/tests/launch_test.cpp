@@ -133,6 +133,20 @@ TEST_P(TrayTickTest, AppliesPendingTrayCommands) {
 INSTANTIATE_TEST_SUITE_P(Commands, TrayTickTest,
                          ::testing::Range<std::size_t>(0, std::size(kTickCases)));
 
+TEST_F(LaunchTest, WithoutANotificationAreaClosingTheWindowEndsTheProgram) {
+  auto state = launch(true);
+  ASSERT_NE(state, nullptr);
+  QQuickWindow* window = state->window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ASSERT_TRUE(state->inputs().settings.close_to_tray);
+  ASSERT_FALSE(state->tray_available());
+  EXPECT_FALSE(state->quitting());
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->handle(), nullptr) << "closed, not merely hidden";
+  EXPECT_TRUE(state->quitting());
+}
+
 TEST_F(LaunchTest, TheInstanceHoldEndsWithTheWindowState) {
   auto state = launch(true);
   ASSERT_NE(state, nullptr);

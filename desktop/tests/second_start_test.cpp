@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QTest>
+#include <fstream>
 
 #include "desktop/shell/instance.hpp"
 #include "desktop/shell/platform/single_instance.hpp"
@@ -38,13 +39,18 @@ class SecondStartTest : public ::testing::Test {
 TEST_F(SecondStartTest, AStartWhileTheFirstIsStillOpeningItsWindowJustExits) {
   platform::InstanceClaim first = platform::claim_single_instance(instance_name(data_dir()));
   ASSERT_EQ(first.outcome, platform::InstanceClaim::Outcome::Only);
+  // The previous executable that a self-update left beside the program.
+  const std::filesystem::path left_behind = std::string(VESSAMY_PROGRAM_PATH) + ".old";
+  { std::ofstream(left_behind) << "previous executable"; }
   QProcess second;
   start(second, data_dir());
   ASSERT_TRUE(second.waitForFinished(30000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
-  // It left before reading (and so writing) the settings of a directory that is not its own.
+  // It left before reading (and so writing) the settings of a directory that is not its own,
+  // but after removing the previous executable, which every start does.
   EXPECT_FALSE(std::filesystem::exists(data_dir() / "desktop-settings.json"));
+  EXPECT_FALSE(std::filesystem::exists(left_behind));
 }
 
 TEST_F(SecondStartTest, AnotherDataDirectoryRunsAnInstanceOfItsOwn) {

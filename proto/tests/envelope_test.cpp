@@ -51,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{R"({"op":null})", "invalid type: null, expected a string at line 1 column 2"},
         FrameCase{R"({"op":"A","op":"B"})", "duplicate field `op` at line 1 column 11"},
         FrameCase{R"({"op":"A","seq":null,"seq":5})", "duplicate field `seq` at line 1 column 22"},
+        FrameCase{R"({"op":"A","note":"a\"b","op":"B"})",
+                  "duplicate field `op` at line 1 column 25"},
         FrameCase{R"({"op":"A","seq":-1})",
                   "invalid value: integer `-1`, expected u64 at line 1 column 2"},
         FrameCase{R"({"op":"A","seq":1.5})",
@@ -119,6 +121,15 @@ TEST(Envelope, WritesEscapes) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->op, e.op);
   EXPECT_EQ(back->nonce, e.nonce);
+}
+
+TEST(Envelope, SkippedKeyWithEscapedTextKeepsTheFieldsAfterIt) {
+  auto r = read_envelope(R"({"op":"X","trace":"line\nnext \"q\"","nonce":"n","d":{"k":"v"}})");
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(r->op, "X");
+  EXPECT_EQ(r->nonce, "n");
+  ASSERT_TRUE(r->d);
+  EXPECT_EQ(write_json_value(*r->d), R"({"k":"v"})");
 }
 
 TEST(Envelope, PositionalFormFields) {

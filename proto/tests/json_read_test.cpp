@@ -51,6 +51,13 @@ struct RecordSchema<Sample> : SchemaOf<kSampleSchema> {};
 
 namespace {
 
+// `count` escaped line feeds: more than the parser's own buffer holds at once.
+std::string repeat_escape(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += "\\n";
+  return out;
+}
+
 ReadResult<Sample> read_value(std::string_view text) {
   return read_record(kSampleSchema, boost::json::parse(text));
 }
@@ -210,6 +217,30 @@ TEST(TextParsing, DepthLimit) {
   auto skipped = parse_text(R"({"id":"a","deep":)" + nested(1000) + "}", options);
   ASSERT_TRUE(skipped) << skipped.error().display();
   EXPECT_EQ(write_json_value(skipped->value), R"({"id":"a"})");
+}
+
+TEST(TextParsing, SkippedStringsWithEscapesLeaveTheRestIntact) {
+  // The parser hands over a string with escapes in parts; none of a skipped string's parts
+  // may leak into the key or string that follows it.
+  const std::string skipped[] = {
+      R"("ab\ncd")",
+      R"("\"")",
+      R"("x\u00e9y")",
+      "\"" + std::string(100, 'a') + "\\t" + std::string(100, 'b') + "\"",
+      "\"" + repeat_escape(5000) + "\"",
+  };
+  for (const std::string& value : skipped) {
+    auto r = read_from_text<Sample>(R"({"zz":)" + value + R"(,"id":"a","count":7,"zz":)" + value +
+                                    R"(,"note":"n"})");
+    ASSERT_TRUE(r) << value << ": " << error_of(r);
+    EXPECT_EQ(r->id, "a");
+    EXPECT_EQ(r->count, 7u);
+    EXPECT_EQ(r->note, "n");
+
+    auto twice = read_from_text<Sample>(R"({"id":"a","zz":)" + value + R"(,"id":"b"})");
+    ASSERT_FALSE(twice) << value;
+    EXPECT_EQ(twice.error().message, "duplicate field `id`") << value;
+  }
 }
 
 TEST(Writing, StringEscapes) {

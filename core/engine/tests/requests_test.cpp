@@ -138,6 +138,32 @@ TEST_F(Requests, FailuresBeforeQueueingSendNothing) {
   EXPECT_EQ(waiting(closed, *engine, "s-closed"), 0u);
 }
 
+Task<void> await_and_drop(Task<Reply> request) {
+  (void)co_await std::move(request);
+}
+
+TEST_F(Requests, AnAbandonedRequestLeavesTheTableWhileAnotherKeepsWaiting) {
+  auto session = connect("s1");
+  auto kept = start("s1", request("FETCH_BANS", "n-kept"));
+  ASSERT_TRUE(session.next_sent());
+  // The task that awaits the request is aborted before any reply came, as when the view
+  // abandons a background operation.
+  auto abandoned_request = request_reply(engine, "s1", "n-gone", request("SEARCH", "n-gone"));
+  auto awaiting = await_and_drop(std::move(abandoned_request));
+  TaskHandle task = runtime.spawn_abortable(std::move(awaiting));
+  ASSERT_TRUE(session.next_sent());
+  EXPECT_EQ(waiting(session, *engine, "s1"), 2u);
+
+  task.abort();
+  for (int i = 0; i < 1000 && !task.finished(); ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(task.finished());
+
+  EXPECT_EQ(waiting(session, *engine, "s1"), 1u);
+  session.deliver(reply("BANS", "n-kept", R"({"bans":[]})"));
+  EXPECT_TRUE(kept.get());
+  EXPECT_EQ(waiting(session, *engine, "s1"), 0u);
+}
+
 TEST_F(Requests, ASecondWaiterWithTheSameIdTakesThePlaceOfTheFirst) {
   auto session = connect("s1");
   auto first = start("s1", request("DM_OPEN", "same"));

@@ -300,6 +300,12 @@ TEST(ServerSnapshotStore, PositionalFormsAndUndeclaredKeys) {
                R"("server_id":"srv","future":)" + deep + R"(,"future":{"a":1},)"));
   ASSERT_TRUE(skipped) << skipped.error().message();
   EXPECT_EQ(skipped->server_id, "srv");
+
+  // A skipped text with escapes leaves the key after it whole.
+  auto escaped = read_server_snapshot(
+      replaced(base_text(), R"("server_name":"S",)", R"("note":"a\"b\nc","server_name":"S",)"));
+  ASSERT_TRUE(escaped) << escaped.error().message();
+  EXPECT_EQ(escaped->server_name, "S");
 }
 
 }  // namespace

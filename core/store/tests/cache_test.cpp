@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "core/store/tests/store_fixture.hpp"
 
@@ -343,6 +344,63 @@ TEST_F(CacheTest, UnreadableRowsAreSkippedAndRemoved) {
   EXPECT_EQ(query_ids("c", 50), good);
   EXPECT_EQ(count("c"), 5);
   EXPECT_EQ(query_ids("c", 50), good);
+}
+
+// Records the text of every statement the store's connections run while it lives.
+class StatementLog {
+ public:
+  explicit StatementLog(const LocalStore& store) : store_(store) { trace(&StatementLog::record); }
+  StatementLog(const StatementLog&) = delete;
+  StatementLog& operator=(const StatementLog&) = delete;
+  ~StatementLog() { trace(nullptr); }
+
+  std::vector<std::string> take() { return std::exchange(texts_, {}); }
+
+ private:
+  static int record(unsigned, void* self, void* statement, void*) {
+    static_cast<StatementLog*>(self)->texts_.emplace_back(
+        sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+    return 0;
+  }
+  void trace(int (*callback)(unsigned, void*, void*, void*)) {
+    std::vector<PooledConnection> all;
+    for (int i = 0; i < 8; ++i) {
+      auto connection = store_.pool->get();
+      ASSERT_TRUE(connection);
+      sqlite3_trace_v2((*connection)->handle(), callback ? SQLITE_TRACE_STMT : 0, callback, this);
+      all.push_back(std::move(*connection));
+    }
+  }
+
+  const LocalStore& store_;
+  std::vector<std::string> texts_;
+};
+
+TEST_F(CacheTest, PageIsReadWithItsOwnStatementAndDamagedRowsAreRemovedByPayload) {
+  const std::string page_read =
+      "SELECT payload_json FROM cached_messages\n"
+      "                 WHERE server_id = ?1 AND channel_id = ?2\n"
+      "                 ORDER BY created_at DESC, message_id DESC\n"
+      "                 LIMIT ?3";
+  ASSERT_TRUE(store().upsert_cached_message(server_, numbered("c", 0)));
+  StatementLog log(store());
+  log.take();
+  EXPECT_EQ(query_ids("c", 50), std::vector<std::string>{"c-0000"});
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"SELECT 1;", page_read}));
+
+  run_sql(store(),
+          "INSERT INTO cached_messages VALUES"
+          "((SELECT id FROM saved_servers), 'c', 'x1', '2025', 'not json'),"
+          "((SELECT id FROM saved_servers), 'c', 'x2', '2024', 'not json'),"
+          "((SELECT id FROM saved_servers), 'c', 'x3', '2023', X'00'),"
+          "((SELECT id FROM saved_servers), 'd', 'x4', '2025', 'not json');");
+  log.take();
+  EXPECT_EQ(query_ids("c", 50), std::vector<std::string>{"c-0000"});
+  const auto texts = log.take();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[1], page_read);
+  EXPECT_EQ(count("c"), 1);
+  EXPECT_EQ(count("d"), 1);  // another channel's rows are left to its own reads
 }
 
 TEST_F(CacheTest, MessageOfAnUnknownServerIsRefused) {

@@ -308,6 +308,29 @@ TEST_F(PoolTest, MaintenanceRunsOnThePoolsOwnThreads) {
   EXPECT_GE(pool->state().opened_total, 16u);
 }
 
+// An operation that ends without closing its transaction must not pass it on: the next
+// holder's writes would join it and never be committed.
+TEST_F(PoolTest, ReturnedConnectionIsNeverInsideATransaction) {
+  auto pool = make_pool({});
+  ASSERT_TRUE(pool);
+  {
+    auto connection = pool->get();
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE((*connection)->execute_batch("CREATE TABLE t(v); BEGIN; INSERT INTO t VALUES(1);"));
+    ASSERT_TRUE((*connection)->in_transaction());
+  }
+  std::vector<PooledConnection> all;
+  for (int i = 0; i < 8; ++i) {
+    auto connection = pool->get();
+    ASSERT_TRUE(connection) << connection.error().message();
+    EXPECT_FALSE((*connection)->in_transaction());
+    all.push_back(std::move(*connection));
+  }
+  auto statement = all.front()->prepare("SELECT count(*) FROM t");
+  ASSERT_TRUE(statement && statement->bind() && statement->step().value_or(false));
+  EXPECT_EQ(statement->int64(0).value_or(-1), 0);
+}
+
 // Marks all but the first two connections it sets up, so that the check-out test fails on
 // those two.
 class MarkMostConnections final : public ConnectionCustomizer {

@@ -238,6 +238,27 @@ TEST_F(MediaCacheTest, MissingDirectoryIsCreatedAgainAndAFileInItsPlaceFails) {
   EXPECT_EQ(stored.error().kind(), ErrorKind::Storage);
 }
 
+// The media directory may be given in any spelling, the working directory itself included.
+TEST(MediaCacheDirectoryTest, EntriesAreFoundWhateverTheSpellingOfTheDirectory) {
+  testing::TempDir dir;
+  fs::create_directory(dir.path() / "media");
+  struct WorkingDirectory {
+    fs::path previous = fs::current_path();
+    explicit WorkingDirectory(const fs::path& path) { fs::current_path(path); }
+    ~WorkingDirectory() { fs::current_path(previous); }
+  } working_directory(dir.path() / "media");
+  for (const char* media_dir : {".", "./", "../media", "../media/", "../media/."}) {
+    auto opened = open_storage(dir.path() / "korvel-desktop.db", media_dir, 1000);
+    ASSERT_TRUE(opened) << opened.error().message();
+    const auto key = key_of(media_dir);
+    auto stored = opened->media_cache_put(key, "image/png", bytes_of(3));
+    ASSERT_TRUE(stored) << stored.error().message();
+    EXPECT_EQ(opened->media_cache_get(key).value(), stored) << media_dir;
+    ASSERT_TRUE(opened->media_cache_clear());
+    EXPECT_FALSE(fs::exists(stored->local_path)) << media_dir;
+  }
+}
+
 // ---- hardening ----
 
 const char* const kBadKeys[] = {
@@ -258,10 +279,10 @@ TEST_P(MediaKeyCheckTest, KeyThatIsNotSixtyFourHexDigitsIsRefused) {
   EXPECT_FALSE(is_media_cache_key(key));
   auto stored = store().media_cache_put(key, "image/png", bytes_of(3));
   ASSERT_FALSE(stored);
-  EXPECT_EQ(stored.error(), CoreError::validation("invalid media cache key"));
+  EXPECT_EQ(stored.error(), CoreError::storage("invalid media cache key"));
   auto found = store().media_cache_get(key);
   ASSERT_FALSE(found);
-  EXPECT_EQ(found.error().kind(), ErrorKind::Validation);
+  EXPECT_EQ(found.error(), CoreError::storage("invalid media cache key"));
   EXPECT_TRUE(files().empty());
   EXPECT_EQ(rows(), 0);
 }

@@ -30,6 +30,18 @@ const NameCase kNameCases[] = {
     {"https://u.test/app/\xC3\xA9.exe", "korvel-update.bin"},
     {"https://u.test/app/" + std::string(128, 'a'), std::string(128, 'a')},
     {"https://u.test/app/" + std::string(129, 'a'), "korvel-update.bin"},
+    // Windows device names, with any extension and in any case, and a final dot.
+    {"https://u.test/app/CON", "korvel-update.bin"},
+    {"https://u.test/app/nul.exe", "korvel-update.bin"},
+    {"https://u.test/app/Aux.tar.gz", "korvel-update.bin"},
+    {"https://u.test/app/prn", "korvel-update.bin"},
+    {"https://u.test/app/COM1.bin", "korvel-update.bin"},
+    {"https://u.test/app/lpt9", "korvel-update.bin"},
+    {"https://u.test/app/app.", "korvel-update.bin"},
+    {"https://u.test/app/console.exe", "console.exe"},
+    {"https://u.test/app/com10", "com10"},
+    {"https://u.test/app/lpt", "lpt"},
+    {"https://u.test/app/my-nul.exe", "my-nul.exe"},
 };
 
 class UpdateFileNameTest : public ::testing::TestWithParam<std::size_t> {};

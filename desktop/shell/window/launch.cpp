@@ -3,6 +3,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
@@ -81,11 +82,26 @@ void MainWindowState::tick() {
         platform::hide_window(platform::find_app_window(platform::kMainWindowTitle));
         break;
       case platform::TrayCommand::Quit:
+        quitting_ = true;
         pump_.stop();
         quit_();
         return;
     }
   }
+}
+
+bool MainWindowState::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && watched == window_.data()) {
+    if (tray_available_ && inputs_.settings.close_to_tray && !quitting_) {
+      // Kept running in the notification area, whose Show brings the window back.
+      event->ignore();
+      platform::hide_window(platform::find_app_window(platform::kMainWindowTitle));
+      return true;
+    }
+    // Without an icon nothing could bring a hidden window back: closing it ends the program.
+    quitting_ = true;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 std::expected<std::unique_ptr<MainWindowState>, std::string> on_app_launched(
@@ -136,6 +152,7 @@ std::expected<std::unique_ptr<MainWindowState>, std::string> on_app_launched(
     return std::unexpected("Failed to open Vessamy window: " + errors.join("; ").toStdString());
   }
   state->window_ = window;
+  window->installEventFilter(state.get());
   window->show();
 
   state->raise_requests_ =

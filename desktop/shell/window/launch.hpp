@@ -64,10 +64,17 @@ class MainWindowState : public QObject {
   // The receiving end of the tray's commands, which the tick drains.
   const std::shared_ptr<platform::TrayCommandQueue>& tray_commands() const { return tray_rx_; }
   std::uint64_t tick_count() const { return tick_count_; }
+  // Set once the program has begun to quit (the tray's Quit, or a close that ends it).
+  bool quitting() const { return quitting_; }
 
   // Applies every pending tray command, in order: show finds the window and raises it,
   // hide hides it, quit quits at once and ends the tick.
   void tick();
+
+ protected:
+  // Closing the main window hides it instead while the notification-area icon exists,
+  // close_to_tray is on and the program is not quitting; otherwise the program quits.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend std::expected<std::unique_ptr<MainWindowState>, std::string> on_app_launched(
@@ -83,6 +90,7 @@ class MainWindowState : public QObject {
   std::unique_ptr<platform::RaiseRequests> raise_requests_;
   QTimer pump_;
   std::uint64_t tick_count_ = 0;
+  bool quitting_ = false;
 };
 
 // Runs once on the UI thread when the application's event loop is up: the theme from

@@ -25,11 +25,13 @@ using platform::testing::TempDir;
 class GuiWindowTest : public ::testing::Test {
  protected:
   std::unique_ptr<MainWindowState> launch(bool dark_mode, std::string instance = {},
-                                          std::shared_ptr<InstanceLock> lock = nullptr) {
+                                          std::shared_ptr<InstanceLock> lock = nullptr,
+                                          bool close_to_tray = true) {
     LaunchInputs inputs;
     inputs.data_directory = data_.path();
     inputs.dark_mode = dark_mode;
     inputs.settings.dark_mode = dark_mode;
+    inputs.settings.close_to_tray = close_to_tray;
     inputs.instance_name = std::move(instance);
     inputs.instance_lock = std::move(lock);
     auto launched = on_app_launched(std::move(inputs), [this] { ++quits_; });
@@ -159,6 +161,37 @@ TEST_F(GuiWindowTest, TheTrayIconExistsAndItsCommandsArrive) {
   EXPECT_EQ(quits_, 0);
   quit->trigger();
   EXPECT_TRUE(QTest::qWaitFor([&] { return quits_ == 1; }, 5000));
+}
+
+TEST_F(GuiWindowTest, ClosingHidesTheWindowToTheTrayOnlyWhenCloseToTrayIsOn) {
+  ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000))
+      << "no notification area: is trayer running?";
+  for (bool close_to_tray : {true, false}) {
+    SCOPED_TRACE(close_to_tray ? "close_to_tray on" : "close_to_tray off");
+    auto state = launch(true, {}, nullptr, close_to_tray);
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(state->tray_available());
+    QQuickWindow* window = state->window();
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    if (!close_to_tray) {
+      EXPECT_EQ(window->handle(), nullptr) << "closed, so the program ends";
+      EXPECT_TRUE(state->quitting());
+      continue;
+    }
+    EXPECT_NE(window->handle(), nullptr) << "only hidden";
+    EXPECT_FALSE(state->quitting());
+    state->tray_commands()->post(platform::TrayCommand::Show);
+    state->tick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 5000));
+    // Once the tray's Quit has begun to end the program, a close goes through.
+    state->tray_commands()->post(platform::TrayCommand::Quit);
+    state->tick();
+    EXPECT_EQ(quits_, 1);
+    EXPECT_TRUE(state->quitting());
+    window->close();
+    EXPECT_EQ(window->handle(), nullptr);
+  }
 }
 
 }  // namespace

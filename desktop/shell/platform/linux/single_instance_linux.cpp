@@ -1,11 +1,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -41,18 +43,47 @@ std::optional<std::string> socket_path(std::string_view name) {
   return (*dir / (instance_file_stem(name) + ".sock")).string();
 }
 
+// The socket is made under a name of its own and then renamed into place, so that it
+// replaces at once whatever an ended instance left there. Qt removes the name it listened
+// under when the server closes; that is the staging name, long gone by then, so an instance
+// that ends cannot remove the socket of the one that followed it. (After a self-update the
+// relaunched program listens while the program it replaces is still quitting.)
 class LocalRaiseServer final : public RaiseRequests {
  public:
   explicit LocalRaiseServer(std::function<void()> raise) : raise_(std::move(raise)) {
     QObject::connect(&server_, &QLocalServer::newConnection, &server_, [this] { accept(); });
   }
 
+  ~LocalRaiseServer() override {
+    server_.close();
+    // The socket file goes with the server only while it is still this server's.
+    struct stat info = {};
+    if (published_ && ::lstat(path_.c_str(), &info) == 0 && info.st_dev == device_ &&
+        info.st_ino == inode_) {
+      ::unlink(path_.c_str());
+    }
+  }
+  LocalRaiseServer(const LocalRaiseServer&) = delete;
+  LocalRaiseServer& operator=(const LocalRaiseServer&) = delete;
+
   bool listen(const std::string& path) {
-    const QString name = QString::fromStdString(path);
-    // The lock is ours, so a socket file still there belongs to an instance that is gone.
-    QLocalServer::removeServer(name);
+    static std::atomic<unsigned> servers = 0;
+    const std::string staging =
+        path + "." + std::to_string(::getpid()) + "-" + std::to_string(servers++);
+    const QString staging_name = QString::fromStdString(staging);
+    QLocalServer::removeServer(staging_name);
     server_.setSocketOptions(QLocalServer::UserAccessOption);
-    return server_.listen(name);
+    if (!server_.listen(staging_name)) return false;
+    struct stat info = {};
+    if (::lstat(staging.c_str(), &info) != 0 || ::rename(staging.c_str(), path.c_str()) != 0) {
+      server_.close();
+      return false;
+    }
+    path_ = path;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    published_ = true;
+    return true;
   }
 
  private:
@@ -71,6 +102,10 @@ class LocalRaiseServer final : public RaiseRequests {
 
   QLocalServer server_;
   std::function<void()> raise_;
+  std::string path_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  bool published_ = false;
 };
 
 }  // namespace

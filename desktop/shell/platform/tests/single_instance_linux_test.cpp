@@ -106,6 +106,27 @@ TEST_F(SingleInstanceTest, ASocketLeftByAnEndedInstanceIsReplaced) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 5000));
 }
 
+TEST_F(SingleInstanceTest, AnInstanceThatEndsLeavesTheSocketOfItsSuccessorAlone) {
+  int first_raised = 0;
+  int second_raised = 0;
+  auto first = listen_for_raise_requests(kName, [&] { ++first_raised; });
+  ASSERT_NE(first, nullptr);
+  // A relaunched program starts listening while the one it replaces is still quitting.
+  auto second = listen_for_raise_requests(kName, [&] { ++second_raised; });
+  ASSERT_NE(second, nullptr);
+  first.reset();
+  ASSERT_TRUE(std::filesystem::exists(file(".sock")));
+  raise_running_instance(kName, "", "Vessamy");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return second_raised == 1; }, 5000));
+  EXPECT_EQ(first_raised, 0);
+  second.reset();
+  EXPECT_FALSE(std::filesystem::exists(file(".sock")));
+  // Nothing of either is left behind.
+  for (const auto& entry : std::filesystem::directory_iterator(runtime_.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".sock"), std::string::npos) << entry.path();
+  }
+}
+
 TEST_F(SingleInstanceTest, RaisingWithNobodyListeningDoesNothing) {
   raise_running_instance(kName, "", "Vessamy");  // returns at once, nothing to raise
   auto listener = listen_for_raise_requests(kName, [] {});
