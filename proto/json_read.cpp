@@ -58,6 +58,11 @@ std::pair<std::size_t, std::size_t> TextIndex::line_column(std::size_t offset) c
   return korvel::proto::line_column(text_, offset);
 }
 
+void TextIndex::keep_displaced(json::value value) {
+  // Only containers hold objects; a displaced scalar can go.
+  if (value.is_object() || value.is_array()) displaced_.push_back(std::move(value));
+}
+
 // --- descriptions ---------------------------------------------------------------------
 
 namespace {
@@ -233,6 +238,7 @@ class TreeBuilder {
       PendingKey& key = keys_[frame.first_key + i];
       auto [it, inserted] = object.emplace(key.text, std::move(values_[frame.first_value + i]));
       if (!inserted) {
+        index_.keep_displaced(std::move(it->value()));
         it->value() = std::move(values_[frame.first_value + i]);
         repeated.push_back(i);
       }

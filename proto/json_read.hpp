@@ -77,6 +77,10 @@ class TextIndex {
   // Line and column (both from 1) of a byte offset.
   std::pair<std::size_t, std::size_t> line_column(std::size_t offset) const;
 
+  // Keeps the earlier value of a repeated key alive with the index: were it freed, an
+  // object built later could take its address and with it its entries.
+  void keep_displaced(json::value value);
+
  private:
   // An object's members live in one table that moves with the object, so the address of
   // its first member identifies it for as long as the parsed tree is not changed.
@@ -85,6 +89,7 @@ class TextIndex {
   std::string_view text_;
   std::unordered_map<const void*, std::vector<Repeated>> repeated_;
   std::unordered_map<const void*, std::size_t> offsets_;
+  std::vector<json::value> displaced_;
 };
 
 struct ReadContext {

@@ -4,12 +4,16 @@
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/cancellation_state.hpp>
+#include <boost/asio/execution/context.hpp>
+#include <boost/asio/execution_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 #include <condition_variable>
+#include <unordered_map>
+#include <utility>
 
 namespace korvel::core::detail {
 
@@ -37,6 +41,59 @@ struct WaitAccess {
 
 namespace {
 
+// The coroutines of one execution context that wait in a channel. The channel holds only a
+// key: the waiting coroutine itself is kept here, so that when the context shuts down (the
+// run time goes) it is destroyed with the context's other work instead of living on in the
+// channel, and a later send, or the last sender going, finds nothing to resume.
+class ParkedWaits {
+ public:
+  using Resume = std::move_only_function<void(Wake)>;
+
+  std::uint64_t park(Resume resume) {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t key = ++last_key_;
+    parked_.emplace(key, std::move(resume));
+    return key;
+  }
+
+  // The wait of `key` if it is still parked; none once the context has shut down.
+  Resume take(std::uint64_t key) {
+    std::lock_guard lock(mutex_);
+    const auto it = parked_.find(key);
+    if (it == parked_.end()) return nullptr;
+    Resume resume = std::move(it->second);
+    parked_.erase(it);
+    return resume;
+  }
+
+  // Destroys every wait still parked; their destructors run outside the lock.
+  void shut_down() {
+    std::unordered_map<std::uint64_t, Resume> dropped;
+    {
+      std::lock_guard lock(mutex_);
+      dropped.swap(parked_);
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::uint64_t, Resume> parked_;
+  std::uint64_t last_key_ = 0;
+};
+
+class ParkedWaitsService : public asio::execution_context::service {
+ public:
+  static inline asio::execution_context::id id;
+
+  explicit ParkedWaitsService(asio::execution_context& context)
+      : asio::execution_context::service(context) {}
+
+  const std::shared_ptr<ParkedWaits> waits = std::make_shared<ParkedWaits>();
+
+ private:
+  void shutdown() override { waits->shut_down(); }
+};
+
 // Holds only pointers into the waiting frame: GCC 12 destroys non-trivial temporaries of a
 // full-expression that contains co_await twice, so nothing with a destructor may be one.
 struct Arm {
@@ -50,6 +107,9 @@ struct Arm {
     const std::shared_ptr<WaitCore>& core = *core_ptr;
     const auto executor = asio::get_associated_executor(handler);
     auto slot = asio::get_associated_cancellation_slot(handler);
+    std::shared_ptr<ParkedWaits> parked =
+        asio::use_service<ParkedWaitsService>(asio::query(executor, asio::execution::context))
+            .waits;
     std::unique_lock lock(core->mutex);
     if ((*ready)()) {
       lock.unlock();
@@ -58,13 +118,16 @@ struct Arm {
       return;
     }
     auto resume_on = asio::prefer(executor, asio::execution::outstanding_work.tracked);
-    const auto id =
-        WaitAccess::arm(*core, [handler = std::move(handler), resume_on, slot](Wake wake) mutable {
-          asio::post(resume_on, [handler = std::move(handler), slot, wake]() mutable {
-            if (slot.is_connected()) slot.clear();
-            std::move(handler)(wake);
-          });
-        });
+    auto resume = [handler = std::move(handler), resume_on, slot](Wake wake) mutable {
+      asio::post(resume_on, [handler = std::move(handler), slot, wake]() mutable {
+        if (slot.is_connected()) slot.clear();
+        std::move(handler)(wake);
+      });
+    };
+    const std::uint64_t key = parked->park(std::move(resume));
+    const auto id = WaitAccess::arm(*core, [parked = std::move(parked), key](Wake wake) {
+      if (auto resume_parked = parked->take(key)) resume_parked(wake);
+    });
     const std::weak_ptr<WaitCore> weak = core;
     if (slot.is_connected()) {
       slot.assign([weak, id](asio::cancellation_type) {

@@ -20,6 +20,7 @@
 #include <deque>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,11 +139,13 @@ class SpawnedTask final : public detail::TaskControl,
                           public std::enable_shared_from_this<SpawnedTask> {
  public:
   SpawnedTask(Strand strand, std::shared_ptr<std::atomic<bool>> runtime_alive)
-      : strand_(std::move(strand)), runtime_alive_(std::move(runtime_alive)) {}
+      : runtime_alive_(std::move(runtime_alive)), strand_(std::move(strand)) {}
 
   void abort() override {
     if (!runtime_alive_->load()) return;
-    asio::post(strand_, [self = shared_from_this()] {
+    std::lock_guard lock(mutex_);
+    if (!strand_) return;  // the task is gone
+    asio::post(*strand_, [self = shared_from_this()] {
       self->signal_.emit(asio::cancellation_type::terminal);
     });
   }
@@ -155,13 +158,44 @@ class SpawnedTask final : public detail::TaskControl,
     finished_.store(true);
   }
 
+  // Runs when the task's completion handler goes: once the task has ended, or when the run
+  // time destroys the task unfinished. The strand and the cancellation handler belong to the
+  // run time and must not outlive it, whereas a TaskHandle may.
+  void release() {
+    std::optional<Strand> dropped;
+    std::lock_guard lock(mutex_);
+    signal_.slot().clear();
+    dropped.swap(strand_);
+    finished_.store(true);
+  }
+
   asio::cancellation_slot slot() { return signal_.slot(); }
 
  private:
-  Strand strand_;
   std::shared_ptr<std::atomic<bool>> runtime_alive_;
+  std::mutex mutex_;
+  std::optional<Strand> strand_;
   asio::cancellation_signal signal_;
   std::atomic<bool> finished_{false};
+};
+
+// The completion handler of an abortable task; however it goes, invoked or destroyed with
+// its run time, it releases what the task's control holds of the run time.
+class TaskDone {
+ public:
+  explicit TaskDone(std::shared_ptr<SpawnedTask> control) : control_(std::move(control)) {}
+  TaskDone(TaskDone&&) noexcept = default;
+  TaskDone(const TaskDone&) = delete;
+  TaskDone& operator=(const TaskDone&) = delete;
+  TaskDone& operator=(TaskDone&&) = delete;
+  ~TaskDone() {
+    if (control_) control_->release();
+  }
+
+  void operator()(std::exception_ptr) { control_->mark_finished(); }
+
+ private:
+  std::shared_ptr<SpawnedTask> control_;
 };
 
 }  // namespace
@@ -210,9 +244,9 @@ void Runtime::spawn(Task<void> task) {
 TaskHandle Runtime::spawn_abortable(Task<void> task) {
   auto strand = asio::make_strand(impl_->scheduler);
   auto control = std::make_shared<SpawnedTask>(strand, impl_->alive);
+  TaskDone done(control);
   asio::co_spawn(strand, std::move(task),
-                 asio::bind_cancellation_slot(
-                     control->slot(), [control](std::exception_ptr) { control->mark_finished(); }));
+                 asio::bind_cancellation_slot(control->slot(), std::move(done)));
   return TaskHandle(control);
 }
 

@@ -29,7 +29,8 @@ class TaskHandle {
     if (control_) control_->abort();
   }
 
-  // Whether the task has run to its end (or was aborted and has unwound).
+  // Whether the task has run to its end (or was aborted and has unwound, or was destroyed
+  // unfinished with its run time). A handle may outlive its run time.
   bool finished() const { return !control_ || control_->finished(); }
 
  private:

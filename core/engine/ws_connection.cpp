@@ -12,6 +12,7 @@
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/parallel_group.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
@@ -295,7 +296,7 @@ class Connection {
   Task<std::optional<ConnectionOutcome>> send_ping() {
     auto text = proto::write_op_only_envelope(proto::op::kPing);
     if (!text) co_return ConnectionOutcome::RetryAfterBackoff;
-    const bool sent = co_await socket_->write_text(std::move(*text));
+    const bool sent = co_await write(std::move(*text));
     if (!sent) co_return ConnectionOutcome::RetryAfterBackoff;
     const auto now = Clock::now();
     // The PONG deadline counts from the oldest PING still unanswered.
@@ -315,7 +316,7 @@ class Connection {
         }
         auto text = proto::write_envelope(send->envelope);
         if (!text) co_return std::nullopt;  // dropped; its request times out
-        const bool sent = co_await socket_->write_text(std::move(*text));
+        const bool sent = co_await write(std::move(*text));
         if (!sent) co_return ConnectionOutcome::RetryAfterBackoff;
         co_return std::nullopt;
       }
@@ -388,7 +389,7 @@ class Connection {
       text = proto::write_identify(settings_.token);
     }
     if (!text) co_return ConnectionOutcome::RetryAfterBackoff;
-    const bool sent = co_await socket_->write_text(std::move(*text));
+    const bool sent = co_await write(std::move(*text));
     if (!sent) co_return ConnectionOutcome::RetryAfterBackoff;
     co_return std::nullopt;
   }
@@ -462,6 +463,41 @@ class Connection {
 
   // --- helpers -----------------------------------------------------------------------------
 
+  // The instant at which the loop would end the run if it could watch its deadlines: the
+  // HELLO deadline until HELLO, and the PONG deadline of the oldest unanswered PING, or of
+  // the next PING once it is due.
+  Clock::time_point give_up_at() const {
+    auto at = Clock::time_point::max();
+    if (!hello_received_) at = std::min(at, hello_deadline_);
+    if (const auto deadline = pong_deadline()) {
+      at = std::min(at, *deadline);
+    } else if (next_ping_at_) {
+      at = std::min(at, deadline_after(*next_ping_at_, heartbeat_));
+    }
+    return at;
+  }
+
+  // Writes one text frame. The loop watches no deadline while it waits for a write, so a
+  // server that stops taking data would hold the run for good: a write still under way at
+  // give_up_at(), and at least one heartbeat interval after it began, closes the socket and
+  // fails.
+  Task<bool> write(std::string text) {
+    const auto executor = co_await asio::this_coro::executor;
+    auto watching = std::make_shared<bool>(true);
+    const auto limit_at = std::max(give_up_at(), deadline_after(Clock::now(), heartbeat_));
+    asio::steady_timer limit(executor, limit_at);
+    const std::weak_ptr<WsSocket> weak = socket_;
+    auto on_limit = [weak, watching](const boost::system::error_code& error) {
+      if (error || !*watching) return;
+      if (auto socket = weak.lock()) socket->abort();
+    };
+    limit.async_wait(std::move(on_limit));
+    const bool sent = co_await socket_->write_text(std::move(text));
+    *watching = false;
+    limit.cancel();
+    co_return sent;
+  }
+
   void hand_over(proto::Envelope envelope) {
     report_(sink_, SessionEvent{SessionEvent::Envelope{std::move(envelope)}});
   }
@@ -478,7 +514,7 @@ class Connection {
       outgoing_.pop_front();
       auto text = proto::write_envelope(envelope);
       if (!text) continue;
-      const bool sent = co_await socket_->write_text(std::move(*text));
+      const bool sent = co_await write(std::move(*text));
       if (!sent) {
         outgoing_.clear();
         co_return ConnectionOutcome::RetryAfterBackoff;

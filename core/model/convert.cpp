@@ -1,5 +1,7 @@
 #include "core/model/convert.hpp"
 
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace korvel::core {
@@ -94,13 +96,11 @@ RolePermissions compute_effective_permissions(const std::vector<Role>& roles,
                                               const std::vector<std::string>& role_ids) {
   RolePermissions result = no_permissions();
   if (roles.empty() || role_ids.empty()) return result;
+  // Both lists come from the server in any length: look the ids up rather than compare
+  // every role with every id.
+  const std::unordered_set<std::string_view> held(role_ids.begin(), role_ids.end());
   for (const Role& role : roles) {
-    for (const std::string& id : role_ids) {
-      if (role.id == id) {
-        result |= role.permissions;
-        break;
-      }
-    }
+    if (held.contains(role.id)) result |= role.permissions;
   }
   return result;
 }

@@ -38,8 +38,18 @@ std::string_view error_kind_name(ErrorKind kind) {
 std::string CoreError::debug_text() const {
   std::string out(error_kind_name(kind_));
   out.append(" { message: \"");
-  for (char ch : message_) {
+  for (std::size_t i = 0; i < message_.size(); ++i) {
+    const char ch = message_[i];
     const auto c = static_cast<unsigned char>(ch);
+    // U+0080 to U+009F, the C1 controls, are the UTF-8 pairs C2 80 to C2 9F.
+    if (c == 0xC2 && i + 1 < message_.size()) {
+      const auto next = static_cast<unsigned char>(message_[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) {
+        fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", next);
+        ++i;
+        continue;
+      }
+    }
     switch (c) {
       case '"':
         out.append("\\\"");

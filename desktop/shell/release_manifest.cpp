@@ -125,6 +125,32 @@ std::string trusted_download_prefix(std::string_view update_base_url) {
   return fmt::format("{}/", update_base_url);
 }
 
+bool is_trusted_download_url(std::string_view url, std::string_view update_base_url) {
+  const std::string prefix = trusted_download_prefix(update_base_url);
+  if (!url.starts_with(prefix)) return false;
+  std::string_view rest = url.substr(prefix.size());
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  // The path as a server may read it: "%2e" is a dot, "%2f" and "%5c" separate segments.
+  std::string path;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const std::string code =
+        i + 2 < rest.size() && rest[i] == '%' ? ascii_lower(rest.substr(i + 1, 2)) : std::string();
+    if (code == "2e" || code == "2f" || code == "5c") {
+      path += code == "2e" ? '.' : '/';
+      i += 2;
+    } else {
+      path += rest[i] == '\\' ? '/' : rest[i];
+    }
+  }
+  std::string_view remaining = path;
+  for (;;) {
+    const std::size_t end = remaining.find('/');
+    if (remaining.substr(0, end) == "..") return false;
+    if (end == std::string_view::npos) return true;
+    remaining.remove_prefix(end + 1);
+  }
+}
+
 std::expected<std::optional<UpdateInfo>, std::string> evaluate_manifest(
     const ReleaseManifest& manifest, std::string_view running_version,
     const PlatformChoice& platform, std::string_view update_base_url) {
@@ -142,7 +168,7 @@ std::expected<std::optional<UpdateInfo>, std::string> evaluate_manifest(
   if (asset == manifest.platforms.end()) {
     return std::unexpected(fmt::format("No desktop update asset published for {}.", platform.key));
   }
-  if (!asset->second.url.starts_with(trusted_download_prefix(update_base_url))) {
+  if (!is_trusted_download_url(asset->second.url, update_base_url)) {
     return std::unexpected("Update manifest points to an untrusted download URL.");
   }
   const std::string_view digest = trim_unicode_space(asset->second.sha256);

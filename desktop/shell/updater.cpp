@@ -267,7 +267,7 @@ UpdateCheckResult run_update_check(const UpdaterConfig& config, bool automatic) 
 
 UpdateInstallResult run_update_install(const UpdaterConfig& config, const UpdateInfo& info,
                                        const fs::path& updates_folder) {
-  if (!info.url.starts_with(trusted_download_prefix(config.update_base_url))) {
+  if (!is_trusted_download_url(info.url, config.update_base_url)) {
     return {std::unexpected("Refusing update download from untrusted host.")};
   }
   auto client = build_update_client(config, true);

@@ -24,10 +24,12 @@ class SecondStartTest : public ::testing::Test {
     return runtime_.path() / (name.substr(name.find('\\') + 1) + ".sock");
   }
 
-  void start(QProcess& program, const std::filesystem::path& dir) {
+  void start(QProcess& program, const std::filesystem::path& dir, QStringList extra = {}) {
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(VESSAMY_PROGRAM_PATH,
-                  {"--data-dir", QString::fromStdString(dir.string()), "--disable-auto-update"});
+    program.start(
+        VESSAMY_PROGRAM_PATH,
+        QStringList{"--data-dir", QString::fromStdString(dir.string()), "--disable-auto-update"} +
+            extra);
     ASSERT_TRUE(program.waitForStarted(10000));
   }
 
@@ -68,6 +70,21 @@ TEST_F(SecondStartTest, AnotherDataDirectoryRunsAnInstanceOfItsOwn) {
             platform::InstanceClaim::Outcome::AlreadyRunning);
   EXPECT_TRUE(std::filesystem::exists(other / "desktop-settings.json"))
       << "the defaults are written at the first start";
+  program.kill();
+  program.waitForFinished(10000);
+}
+
+TEST_F(SecondStartTest, ArgumentsOtherThanItsOwnAreIgnored) {
+  // Options the UI framework would act on, one of which it cannot honour and stops for.
+  QProcess program;
+  start(program, data_dir(), {"-platform", "no-such-platform", "-reverse", "--data-dir=x"});
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::filesystem::exists(socket_of(instance_name(data_dir()))) ||
+               program.state() != QProcess::Running;
+      },
+      30000));
+  EXPECT_EQ(program.state(), QProcess::Running);
   program.kill();
   program.waitForFinished(10000);
 }

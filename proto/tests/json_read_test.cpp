@@ -171,6 +171,17 @@ TEST(RecordReading, TextRefusesDeclaredDuplicates) {
   auto undeclared =
       read_from_text<Sample>(R"({"id":"a","zz":1,"zz":2,"inners":[{"name":"x","q":1,"q":2}]})");
   EXPECT_TRUE(undeclared) << undeclared.error().display();
+
+  // The later value of a repeated undeclared key displaces an object whose own keys
+  // repeated; objects built after it must not inherit what the text said about it.
+  for (int later = 1; later <= 4; ++later) {
+    std::string text = R"({"id":"a","inners":[{"name":"x","zz":{"name":1,"name":2},"zz":0})";
+    for (int i = 0; i < later; ++i) text += R"(,{"name":"y","on":true})";
+    text += "]}";
+    auto displaced = read_from_text<Sample>(text);
+    ASSERT_TRUE(displaced) << text << ": " << displaced.error().display();
+    EXPECT_EQ(displaced->inners.size(), static_cast<std::size_t>(later + 1));
+  }
 }
 
 TEST(RecordReading, TextFailuresGiveTheFailingObjectsPosition) {

@@ -225,5 +225,38 @@ TEST(OneshotChannel, APlainThreadCanWaitForTheValue) {
   EXPECT_EQ(rx.try_receive(), std::unexpected(TryRecvError::Closed));
 }
 
+// A task still waiting in a channel when its run time goes is destroyed with the run time:
+// the channel's other ends may outlive it, and neither a send nor the last sender going
+// reaches the run time that is gone.
+TEST(Channels, WaitsStillParkedWhenTheirRunTimeGoesAreDestroyedWithIt) {
+  auto [tx, rx] = unbounded_channel<int>();
+  auto [reply, reply_rx] = oneshot_channel<int>();
+  auto held = std::make_shared<int>(0);  // one more owner in each waiting frame
+  std::atomic<int> waiting{0};
+  {
+    Runtime runtime;
+    auto wait_unbounded = [](UnboundedReceiver<int> receiver, std::shared_ptr<int> keep,
+                             std::atomic<int>& count) -> Task<void> {
+      ++count;  // the wait is armed before the worker takes up anything else
+      (void)co_await receiver.receive();
+      (void)keep;
+    };
+    auto wait_oneshot = [](OneshotReceiver<int> receiver, std::shared_ptr<int> keep,
+                           std::atomic<int>& count) -> Task<void> {
+      ++count;
+      (void)co_await receiver.receive_until(Clock::now() + 1h);
+      (void)keep;
+    };
+    runtime.spawn(wait_unbounded(std::move(rx), held, waiting));
+    runtime.spawn(wait_oneshot(std::move(reply_rx), held, waiting));
+    for (int i = 0; i < 5000 && waiting.load() < 2; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(waiting.load(), 2);
+  }
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_FALSE(reply.send(1));
+  EXPECT_FALSE(tx.send(2));
+  { auto gone = std::move(tx); }
+}
+
 }  // namespace
 }  // namespace korvel::core

@@ -141,6 +141,27 @@ TEST(Runtime, AnAbortedTaskStopsAtItsWaitAndRunsNothingFurther) {
   EXPECT_TRUE(TaskHandle().finished());
 }
 
+// A handle may be kept, aborted and dropped after its run time has gone (a session's handle
+// lives in the engine): the task went with the run time and counts as finished.
+TEST(Runtime, AHandleMayOutliveItsRunTime) {
+  TaskHandle handle;
+  {
+    Runtime runtime;
+    std::atomic<bool> started{false};
+    auto sleeper = [&]() -> Task<void> {
+      asio::steady_timer timer(co_await asio::this_coro::executor, 1h);
+      started = true;
+      co_await timer.async_wait(asio::use_awaitable);
+    };
+    handle = runtime.spawn_abortable(sleeper());
+    for (int i = 0; i < 2000 && !started; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(handle.finished());
+  }
+  EXPECT_TRUE(handle.finished());
+  handle.abort();
+  handle = TaskHandle();
+}
+
 TEST(Runtime, CurrentNamesTheRuntimeOfWorkersAndEnteredThreads) {
   Runtime runtime;
   EXPECT_EQ(Runtime::current(), nullptr);

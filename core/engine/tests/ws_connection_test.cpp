@@ -713,6 +713,26 @@ TEST_F(WsConnectionTest, AnUnansweredCloseIsGivenUpAfterItsBound) {
   EXPECT_EQ(outcome(kCloseTimeout + 4s), ConnectionOutcome::Stop);
 }
 
+// A server that stops reading cannot hold the session task in a write: the write is given
+// up when the heartbeat would have ended the connection.
+TEST_F(WsConnectionTest, AServerThatStopsReadingEndsTheRunWithinTheHeartbeat) {
+  PlainWsServer plain;
+  settings.url = fmt::format("ws://127.0.0.1:{}/ws", plain.port());
+  start();
+  ASSERT_FALSE(plain.accept_upgrade().empty());
+  plain.send_text(hello_frame("e1", 200));
+  EXPECT_EQ(plain.read_frame(), identify_text());
+  plain.send_text(server_state_frame());
+  ASSERT_TRUE(log.wait_for(2));  // SERVER_STATE, then Connected: the session stands
+
+  // Far more than the socket buffers of both ends hold, and the server reads none of it.
+  proto::Envelope big = proto::envelope_new("SEND_MESSAGE", "n-big");
+  big.d = boost::json::value(std::string(64u * 1024 * 1024, 'x'));
+  send(SessionCommand{SessionCommand::Send{std::move(big)}});
+  EXPECT_EQ(outcome(), ConnectionOutcome::RetryAfterBackoff);
+  EXPECT_EQ(resume, (ResumeState{"e1", 0}));
+}
+
 TEST_F(WsConnectionTest, AcceptsAServerStateBeyondBeastsDefaultLimitButNotBeyondItsOwn) {
   start();
   auto ws = accept_and_hello(identify_text());

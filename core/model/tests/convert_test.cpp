@@ -93,6 +93,25 @@ TEST_P(EffectivePermissions, Case) {
 INSTANTIATE_TEST_SUITE_P(Table, EffectivePermissions,
                          ::testing::Range<std::size_t>(0, kPermissionCaseCount));
 
+// A server may send any number of roles and role ids, and the union is computed again on
+// every role event: the work must grow with the lists' lengths, not with their product
+// (done pair by pair, these lists take tens of seconds).
+TEST(EffectivePermissionsScale, ManyRolesAndManyIds) {
+  constexpr std::size_t kCount = 150000;
+  std::vector<Role> roles;
+  roles.reserve(kCount + 1);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    roles.push_back(
+        role("role-" + std::to_string(i), [](RolePermissions& p) { p.send_messages = true; }));
+  }
+  roles.push_back(role("the-one", [](RolePermissions& p) { p.kick_members = true; }));
+  std::vector<std::string> ids;
+  ids.reserve(kCount + 1);
+  for (std::size_t i = 0; i < kCount; ++i) ids.push_back("none-" + std::to_string(i));
+  ids.push_back("the-one");
+  EXPECT_EQ(flags_of(compute_effective_permissions(roles, ids)), "kick_members");
+}
+
 proto::MemberPayload wire_member(std::string id) {
   proto::MemberPayload m;
   m.is_bot = true;

@@ -60,6 +60,11 @@ TEST(CoreError, KindOrderAndDebugText) {
             R"(Storage { message: "disk I/O error" })");
   EXPECT_EQ(CoreError::not_found("a \"b\" \\ c\nd\x01").debug_text(),
             "NotFound { message: \"a \\\"b\\\" \\\\ c\\nd\\u{1}\" }");
+  // C1 controls are control characters too; other non-ASCII text stays as it is.
+  EXPECT_EQ(CoreError::internal("a\xc2\x85"
+                                "b\xc2\x9f\xc2\xa0\xc3\xa9")
+                .debug_text(),
+            "Internal { message: \"a\\u{85}b\\u{9f}\xc2\xa0\xc3\xa9\" }");
 }
 
 }  // namespace

@@ -334,12 +334,17 @@ INSTANTIATE_TEST_SUITE_P(Table, InstallFailureTest,
                          ::testing::Range<std::size_t>(0, std::size(kInstallFailures)));
 
 TEST_F(UpdateInstallTest, RefusesUntrustedUrlsWithoutFetching) {
-  const auto result = run_update_install(
-      config(), info_for(server_.base_url() + "/vessamyx/a", sha256_hex("a")), updates());
-  ASSERT_FALSE(result.result.has_value());
-  EXPECT_EQ(result.result.error(), "Refusing update download from untrusted host.");
-  EXPECT_TRUE(server_.requests().empty());
-  EXPECT_FALSE(fs::exists(updates()));
+  // The second would be sent as "/other/a", outside the base.
+  for (const std::string& url :
+       {server_.base_url() + "/vessamyx/a", server_.base_url() + "/vessamy/../other/a"}) {
+    SCOPED_TRACE(url);
+    respond("/other/a", 200, "a");
+    const auto result = run_update_install(config(), info_for(url, sha256_hex("a")), updates());
+    ASSERT_FALSE(result.result.has_value());
+    EXPECT_EQ(result.result.error(), "Refusing update download from untrusted host.");
+    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_FALSE(fs::exists(updates()));
+  }
 }
 
 TEST_F(UpdateInstallTest, DoesNotFollowRedirects) {

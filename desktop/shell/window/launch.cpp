@@ -191,7 +191,12 @@ int desktop_main(int argc, char** argv) {
 
   DesktopSettings settings = load_desktop_settings(data_dir);
 
-  QApplication app(argc, argv);
+  // The framework acts on options of its own ("-platform", "-style", ...) and stops the
+  // program on some it cannot honour; every argument but ours is to be ignored, so it
+  // sees the program's name alone.
+  int framework_argc = argc > 0 ? 1 : 0;
+  char* framework_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+  QApplication app(framework_argc, framework_argv);
   QApplication::setApplicationName(QStringLiteral("Vessamy"));
   QGuiApplication::setDesktopFileName(qt_text(platform::kAppUserModelId));
   const auto icon_png = platform::tray_icon_png();
