@@ -209,13 +209,19 @@ struct Transfer {
   HttpResponse response;
 };
 
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+// No exception may cross libcurl's C frames: a body too large for memory ends the transfer
+// as a write failure instead.
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
   auto* transfer = static_cast<Transfer*>(user);
-  transfer->response.body.append(data, size * count);
+  try {
+    transfer->response.body.append(data, size * count);
+  } catch (const std::exception&) {
+    return 0;
+  }
   return size * count;
 }
 
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept try {
   auto* transfer = static_cast<Transfer*>(user);
   std::string_view line(data, size * count);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
@@ -228,6 +234,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
                    std::string(trim_blanks(line.substr(colon + 1)))});
   }
   return size * count;
+} catch (const std::exception&) {
+  return 0;
 }
 
 bool has_header(const HeaderMap& headers, std::string_view name) {

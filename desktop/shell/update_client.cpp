@@ -40,7 +40,8 @@ struct Transfer {
   }
 };
 
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+// No exception may cross libcurl's C frames: one ends the transfer as a write failure.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept try {
   auto* t = static_cast<Transfer*>(user);
   t->last_data = Clock::now();
   const std::string_view line(data, size * count);
@@ -48,9 +49,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     if (!t->take_status()) return 0;
   }
   return size * count;
+} catch (const std::exception&) {
+  return 0;
 }
 
-std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
+std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) noexcept try {
   auto* t = static_cast<Transfer*>(user);
   t->last_data = Clock::now();
   if (!t->take_status()) return 0;
@@ -61,6 +64,8 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
     }
   }
   return size * count;
+} catch (const std::exception&) {
+  return 0;
 }
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
