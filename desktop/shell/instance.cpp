@@ -77,6 +77,14 @@ void InstanceLock::release() {
   if (fn) fn();
 }
 
+bool InstanceLock::reclaim() {
+  std::lock_guard lock(mutex_);
+  if (release_fn_) return true;
+  if (!reclaim_fn_) return false;
+  release_fn_ = reclaim_fn_();
+  return static_cast<bool>(release_fn_);
+}
+
 bool InstanceLock::held() const {
   std::lock_guard lock(mutex_);
   return static_cast<bool>(release_fn_);

@@ -32,18 +32,27 @@ std::string instance_name(const std::filesystem::path& data_directory);
 // release(), any number of times; only the first call runs the release function.
 class InstanceLock {
  public:
-  explicit InstanceLock(std::move_only_function<void()> release_fn)
-      : release_fn_(std::move(release_fn)) {}
+  // Takes the lock anew and gives its release function, or an empty one when another
+  // process holds it by then.
+  using Reclaim = std::move_only_function<std::move_only_function<void()>()>;
+
+  explicit InstanceLock(std::move_only_function<void()> release_fn, Reclaim reclaim_fn = nullptr)
+      : release_fn_(std::move(release_fn)), reclaim_fn_(std::move(reclaim_fn)) {}
   ~InstanceLock() { release(); }
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
 
   void release();
   bool held() const;
+  // After a release whose purpose failed (the relaunched executable did not start), this
+  // process goes on running and takes its lock back, so that a later start still finds
+  // it. True when the lock is held afterwards.
+  bool reclaim();
 
  private:
   mutable std::mutex mutex_;
   std::move_only_function<void()> release_fn_;
+  Reclaim reclaim_fn_;
 };
 
 }  // namespace korvel::desktop

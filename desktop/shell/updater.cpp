@@ -156,6 +156,7 @@ UpdateInstallResult swap_portable_executable(const UpdaterConfig& config,
   // root view's next tick, so it lets go of the lock first.
   if (config.instance_lock) config.instance_lock->release();
   if (auto started = start_detached_process(*exe, config.relaunch_arguments); !started) {
+    if (config.instance_lock) config.instance_lock->reclaim();
     return {
         std::unexpected(fmt::format("Updated executable failed to relaunch: {}", started.error()))};
   }

@@ -108,5 +108,35 @@ TEST(InstanceLock, ReleasesOnceFromAnyThread) {
   EXPECT_EQ(releases.load(), 2);
 }
 
+TEST(InstanceLock, ReclaimTakesTheLockBackOnlyWhenItWasLetGo) {
+  std::atomic<int> releases = 0;
+  int claims = 0;
+  bool other_holds_it = false;
+  InstanceLock lock([] {},
+                    [&]() -> std::move_only_function<void()> {
+                      ++claims;
+                      if (other_holds_it) return nullptr;
+                      return [&releases] { ++releases; };
+                    });
+  EXPECT_TRUE(lock.reclaim()) << "still held: nothing to claim";
+  EXPECT_EQ(claims, 0);
+
+  lock.release();
+  other_holds_it = true;
+  EXPECT_FALSE(lock.reclaim());
+  EXPECT_FALSE(lock.held());
+
+  other_holds_it = false;
+  EXPECT_TRUE(lock.reclaim());
+  EXPECT_TRUE(lock.held());
+  EXPECT_EQ(claims, 2);
+  lock.release();
+  EXPECT_EQ(releases.load(), 1) << "the reclaimed hold is released like the first";
+
+  InstanceLock plain([] {});
+  plain.release();
+  EXPECT_FALSE(plain.reclaim());
+}
+
 }  // namespace
 }  // namespace korvel::desktop

@@ -412,13 +412,25 @@ TEST_F(UpdateInstallTest, RelaunchFailureLeavesTheNewExecutableInPlace) {
   // Not a program the system can start.
   const std::string payload = "not an executable format";
   respond("/vessamy/new", 200, payload);
+  UpdaterConfig cfg = config();
+  int released = 0;
+  int reclaimed = 0;
+  cfg.instance_lock = std::make_shared<InstanceLock>([&] { ++released; },
+                                                     [&]() -> std::move_only_function<void()> {
+                                                       ++reclaimed;
+                                                       return [] {};
+                                                     });
   const auto result =
-      run_update_install(config(), info_for(asset_url("new"), sha256_hex(payload)), updates());
+      run_update_install(cfg, info_for(asset_url("new"), sha256_hex(payload)), updates());
   ASSERT_FALSE(result.result.has_value());
   EXPECT_TRUE(result.result.error().starts_with("Updated executable failed to relaunch: "))
       << result.result.error();
   EXPECT_EQ(read_text(*executable_), payload);
   EXPECT_EQ(read_text(old_exe_path(*executable_)), kOldProgram);
+  // Nothing took over, so this program keeps its data directory to itself.
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(reclaimed, 1);
+  EXPECT_TRUE(cfg.instance_lock->held());
 }
 
 TEST_F(UpdateInstallTest, InstallTaskReportsOnceOnTheRuntime) {

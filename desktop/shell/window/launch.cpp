@@ -186,7 +186,13 @@ int desktop_main(int argc, char** argv) {
     return 0;
   }
   std::shared_ptr<platform::InstanceGuard> guard(std::move(claim.guard));
-  auto lock = std::make_shared<InstanceLock>([guard]() mutable { guard.reset(); });
+  auto reclaim = [name]() -> std::move_only_function<void()> {
+    platform::InstanceClaim again = platform::claim_single_instance(name);
+    if (again.outcome != platform::InstanceClaim::Outcome::Only) return nullptr;
+    return [held = std::move(again.guard)]() mutable { held.reset(); };
+  };
+  auto lock =
+      std::make_shared<InstanceLock>([guard]() mutable { guard.reset(); }, std::move(reclaim));
   guard.reset();
 
   DesktopSettings settings = load_desktop_settings(data_dir);
