@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <filesystem>
@@ -18,10 +17,10 @@
 #include "core/engine/requests.hpp"
 #include "proto/envelope.hpp"
 #include "testing/fixtures.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace korvel::core;
 
 // An engine on a scratch data directory with one saved server bound to a stand-in session
@@ -29,9 +28,6 @@ using namespace korvel::core;
 class Bench {
  public:
   Bench() {
-    std::string pattern = (fs::temp_directory_path() / "dispatcher-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
     EngineConfig config;
     config.database_path = dir_ / "korvel-desktop.db";
     config.media_dir = dir_ / "media-cache";
@@ -61,8 +57,6 @@ class Bench {
   ~Bench() {
     commands_.reset();
     engine_.reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   // A frame as the connection reads it from the socket, then the dispatch.
@@ -87,7 +81,7 @@ class Bench {
   std::uint64_t events() const { return events_.load(); }
 
  private:
-  fs::path dir_;
+  korvel::testing::TempDir dir_;  // outlives the engine that keeps its database in it
   std::shared_ptr<Engine> engine_;
   std::string server_id_;
   SessionEventSink sink_;

@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -9,33 +8,16 @@
 #include <vector>
 
 #include "core/store/local_store.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using korvel::core::LocalStore;
 using korvel::core::Message;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "store-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  ~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
+using korvel::testing::TempDir;
 
- private:
-  fs::path path_;
-};
-
-LocalStore open_store(const ScratchDir& dir) {
+LocalStore open_store(const TempDir& dir) {
   auto store = korvel::core::open_storage(dir.path() / "korvel-desktop.db",
                                           dir.path() / "media-cache", 262144000);
   if (!store) throw std::runtime_error(store.error().message());
@@ -65,7 +47,7 @@ Message sample_message(std::int64_t n, int channel) {
 // Pages of 500 messages spread over 20 channels; the cache starts full, so every page
 // trims 25 messages from each channel.
 void BM_StoreMessageBatch(benchmark::State& state) {
-  ScratchDir dir;
+  TempDir dir;
   const auto store = open_store(dir);
   const auto server = add_server(store);
   std::int64_t next = 0;
@@ -90,7 +72,7 @@ void BM_StoreMessageBatch(benchmark::State& state) {
 BENCHMARK(BM_StoreMessageBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_QueryCachedMessages(benchmark::State& state) {
-  ScratchDir dir;
+  TempDir dir;
   const auto store = open_store(dir);
   const auto server = add_server(store);
   std::vector<Message> messages;
@@ -108,7 +90,7 @@ BENCHMARK(BM_QueryCachedMessages)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // The practical limit: 500 rows of the same shape into the same table and index, in one
 // transaction through one prepared statement, straight on the C API.
 void BM_PlainSqliteInsert(benchmark::State& state) {
-  ScratchDir dir;
+  TempDir dir;
   sqlite3* db = nullptr;
   if (sqlite3_open((dir.path() / "plain.db").c_str(), &db) != SQLITE_OK) {
     throw std::runtime_error("open failed");

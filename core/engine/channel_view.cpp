@@ -124,20 +124,16 @@ CoreResult<void> Engine::set_notification_pref(std::string_view server_id,
     return sent;
   }
 
-  std::optional<ServerSnapshot> copy;
-  {
-    std::unique_lock lock(sessions.lock);
-    const auto it = sessions.map.find(server_id);
-    if (it == sessions.map.end() || !it->second.snapshot) return {};
-    ServerSnapshot& snapshot = *it->second.snapshot;
-    if (Channel* channel = find_channel(snapshot, channel_id)) {
-      channel->notification_level = std::string(level);
-    }
-    if (DmChannel* dm = find_by_id(snapshot.dms, channel_id)) {
-      dm->notification_level = std::string(level);
-    }
-    copy = clone_server_snapshot(snapshot);
-  }
+  SnapshotCopy copy =
+      change_snapshot(*this, server_id, std::nullopt, [&](ServerSnapshot& snapshot) {
+        if (Channel* channel = find_channel(snapshot, channel_id)) {
+          channel->notification_level = std::string(level);
+        }
+        if (DmChannel* dm = find_by_id(snapshot.dms, channel_id)) {
+          dm->notification_level = std::string(level);
+        }
+      });
+  if (!copy) return {};
   (void)storage.save_snapshot(*copy);
   broadcast_engine_event(
       *this, EngineEvent{ev::SnapshotUpdated{std::string(server_id), std::move(*copy)}});
@@ -151,15 +147,12 @@ CoreResult<void> Engine::close_dm(std::string_view server_id, std::string_view c
     return sent;
   }
 
-  std::optional<ServerSnapshot> copy;
-  {
-    std::unique_lock lock(sessions.lock);
-    const auto it = sessions.map.find(server_id);
-    if (it == sessions.map.end() || !it->second.snapshot) return {};
-    ServerSnapshot& snapshot = *it->second.snapshot;
-    std::erase_if(snapshot.dms, [&](const DmChannel& dm) { return dm.channel_id == channel_id; });
-    copy = clone_server_snapshot(snapshot);
-  }
+  SnapshotCopy copy =
+      change_snapshot(*this, server_id, std::nullopt, [&](ServerSnapshot& snapshot) {
+        std::erase_if(snapshot.dms,
+                      [&](const DmChannel& dm) { return dm.channel_id == channel_id; });
+      });
+  if (!copy) return {};
   (void)storage.save_snapshot(*copy);
   broadcast_engine_event(*this, EngineEvent{ev::ChannelListChanged{std::string(server_id)}});
   broadcast_engine_event(

@@ -12,22 +12,6 @@ namespace korvel::core {
 
 namespace {
 
-// The common frame of every mutator: the change and the copy form one critical section, so
-// the copy is exactly the state this change produced.
-template <class Change>
-SnapshotCopy change_snapshot(Engine& engine, std::string_view server_id, std::uint64_t generation,
-                             Change&& change) {
-  std::unique_lock lock(engine.sessions.lock);
-  const auto it = engine.sessions.map.find(server_id);
-  if (it == engine.sessions.map.end() || it->second.generation != generation ||
-      !it->second.snapshot) {
-    return std::nullopt;
-  }
-  ServerSnapshot& snapshot = *it->second.snapshot;
-  std::forward<Change>(change)(snapshot);
-  return clone_server_snapshot(snapshot);
-}
-
 template <class T, class Key>
 T* first_with(std::vector<T>& list, Key T::*key, std::string_view value) {
   const auto it = std::find_if(list.begin(), list.end(),

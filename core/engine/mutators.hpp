@@ -15,6 +15,7 @@
 // or appends; a removal drops every matching element. Ids are compared as exact texts.
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,24 @@ namespace korvel::core {
 inline constexpr std::int64_t kTypingLifetimeMs = 8000;
 
 using SnapshotCopy = std::optional<ServerSnapshot>;
+
+// The common frame of every snapshot change: under the sessions write lock, `change` is made
+// to the server's snapshot and a copy is taken, so the copy is exactly the state this change
+// produced. None, and no change, without a session, without a snapshot yet, or when a
+// generation is given and the session's differs.
+template <class Change>
+SnapshotCopy change_snapshot(Engine& engine, std::string_view server_id,
+                             std::optional<std::uint64_t> generation, Change&& change) {
+  std::unique_lock lock(engine.sessions.lock);
+  const auto it = engine.sessions.map.find(server_id);
+  if (it == engine.sessions.map.end() || !it->second.snapshot ||
+      (generation && it->second.generation != *generation)) {
+    return std::nullopt;
+  }
+  ServerSnapshot& snapshot = *it->second.snapshot;
+  std::forward<Change>(change)(snapshot);
+  return clone_server_snapshot(snapshot);
+}
 
 // banner_url := the given value; none clears it.
 SnapshotCopy apply_server_banner(Engine& engine, std::string_view server_id,

@@ -491,7 +491,7 @@ CoreResult<HeaderMap> rest_headers(std::optional<std::string_view> token, bool j
 
 namespace {
 
-// Steps 1 to 5 shared by every REST request: URL, headers, body, send.
+// Steps 1 to 5 shared by every REST request: URL, headers, body, no redirects.
 CoreResult<HttpRequest> rest_request(HttpMethod method, std::string_view address,
                                      std::string_view path, const std::optional<std::string>& token,
                                      const std::optional<boost::json::value>& body) {
@@ -540,12 +540,8 @@ template <class T>
 Task<CoreResult<T>> rest_upload_file(RestClient client, std::string address, std::string path,
                                      std::optional<std::string> token, std::string file_name,
                                      std::string content_type, std::string bytes) {
-  auto url = proto::rest_url(address, path);
-  if (!url) co_return std::unexpected(proto_error_to_core(url.error()));
-  std::optional<std::string_view> token_view;
-  if (token) token_view = *token;
-  auto headers = rest_headers(token_view, false);
-  if (!headers) co_return std::unexpected(headers.error());
+  auto request = rest_request(HttpMethod::Post, address, path, token, std::nullopt);
+  if (!request) co_return std::unexpected(request.error());
   MultipartFile file;
   file.field_name = "file";
   file.file_name = std::move(file_name);
@@ -558,12 +554,8 @@ Task<CoreResult<T>> rest_upload_file(RestClient client, std::string address, std
     file.content_type = std::string(trimmed);
   }
   file.bytes = std::move(bytes);
-  HttpRequest request;
-  request.method = HttpMethod::Post;
-  request.url = std::move(*url);
-  request.headers = std::move(*headers);
-  request.file = std::move(file);
-  auto reply = co_await client.transfer_client.send(std::move(request));
+  request->file = std::move(file);
+  auto reply = co_await client.transfer_client.send(std::move(*request));
   if (!reply) co_return std::unexpected(reply.error());
   co_return read_json_reply<T>(*reply, path);
 }

@@ -15,6 +15,7 @@ namespace korvel::core {
 
 namespace {
 
+// run_ws_connection is overloaded, so the runner names the overload it means.
 Task<ConnectionOutcome> run_real_connection(const SessionSettings& settings,
                                             UnboundedReceiver<SessionCommand>& commands,
                                             ResumeState& resume,

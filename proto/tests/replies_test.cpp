@@ -10,6 +10,7 @@
 namespace korvel::proto {
 namespace {
 
+using testing::expect_outcome;
 using testing::fails;
 using testing::ReadCase;
 using testing::reads;
@@ -138,14 +139,7 @@ TEST(ReplyLists, FollowTheListRule) {
 
 template <class T>
 void check_text(const ReadCase<T>& c) {
-  auto r = read_reply_text<T>(c.json);
-  if (c.want) {
-    ASSERT_TRUE(r) << c.json << ": " << r.error().display();
-    EXPECT_TRUE(*r == *c.want) << c.json;
-  } else {
-    ASSERT_FALSE(r) << c.json << " read, expected failure " << c.error;
-    EXPECT_EQ(r.error().display(), c.error) << c.json;
-  }
+  expect_outcome(read_reply_text<T>(c.json), c);
 }
 
 const AuthResponse kAuth{"tok", "u", "ann", "Ann"};

@@ -41,14 +41,9 @@ ReadCase<T> fails(std::string json, std::string error) {
   return {std::move(json), std::nullopt, std::move(error)};
 }
 
-// Reads as a payload would be read: from a parsed value, a repeated key having taken its
-// later value.
-template <class T>
-void check_read(ReadResult<T> (*reader)(const json::value&, const ReadContext&),
-                const ReadCase<T>& c) {
-  auto parsed = parse_text(c.json);
-  ASSERT_TRUE(parsed) << c.json << ": " << parsed.error().display();
-  auto r = reader(parsed->value, ReadContext{});
+// A read's result against its case: the wanted record, or a failure with the case's text.
+template <class T, class Result>
+void expect_outcome(const Result& r, const ReadCase<T>& c) {
   if (c.want) {
     ASSERT_TRUE(r) << c.json << ": " << r.error().display();
     EXPECT_TRUE(*r == *c.want) << c.json;
@@ -56,6 +51,16 @@ void check_read(ReadResult<T> (*reader)(const json::value&, const ReadContext&),
     ASSERT_FALSE(r) << c.json << " read, expected failure " << c.error;
     EXPECT_EQ(r.error().display(), c.error) << c.json;
   }
+}
+
+// Reads as a payload would be read: from a parsed value, a repeated key having taken its
+// later value.
+template <class T>
+void check_read(ReadResult<T> (*reader)(const json::value&, const ReadContext&),
+                const ReadCase<T>& c) {
+  auto parsed = parse_text(c.json);
+  ASSERT_TRUE(parsed) << c.json << ": " << parsed.error().display();
+  expect_outcome(reader(parsed->value, ReadContext{}), c);
 }
 
 inline Envelope envelope_of(const std::string& frame_text) {

@@ -16,6 +16,7 @@
 #include "core/engine/runtime.hpp"
 #include "core/engine/tests/ws_test_support.hpp"
 #include "core/model/snapshot.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace korvel::core {
 namespace {
@@ -37,9 +38,6 @@ using Reply = CoreResult<proto::Envelope>;
 class ConnectionsTest : public ::testing::Test {
  protected:
   ConnectionsTest() {
-    static std::atomic<unsigned> counter{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vessamy-connections-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     EngineConfig config;
     config.database_path = dir_ / "korvel-desktop.db";
     config.media_dir = dir_ / "media-cache";
@@ -64,8 +62,6 @@ class ConnectionsTest : public ::testing::Test {
     disconnect_all_servers(*engine);
     runtime.reset();
     engine.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   static std::string_view state_name(ConnectionState state) {
@@ -133,7 +129,7 @@ class ConnectionsTest : public ::testing::Test {
   std::optional<Runtime> runtime{std::in_place};
 
  private:
-  std::filesystem::path dir_;
+  korvel::testing::TempDir dir_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<std::string> states_;

@@ -25,6 +25,7 @@
 #include "core/engine/tests/server_fixture.hpp"
 #include "core/store/clock.hpp"
 #include "proto/requests.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/test_server.hpp"
 #include "testing/test_tls.hpp"
 
@@ -70,9 +71,6 @@ const ev::ConnectionStateChanged* state_change(const EngineEvent& event) {
 class EndToEnd : public ::testing::Test {
  protected:
   EndToEnd() {
-    static std::atomic<unsigned> counter{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vessamy-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     EngineConfig config;
     config.database_path = dir_ / "korvel-desktop.db";
     config.media_dir = dir_ / "media-cache";
@@ -95,8 +93,6 @@ class EndToEnd : public ::testing::Test {
   ~EndToEnd() override {
     disconnect_all_servers(*engine);
     engine.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   void start_session() {
@@ -201,7 +197,7 @@ class EndToEnd : public ::testing::Test {
   korvel::testing::TestCa ca_;
   korvel::testing::TestServer server_{ca_.issue_localhost()};
   korvel::testing::TempFile trust_{ca_.certificate_pem()};
-  std::filesystem::path dir_;
+  korvel::testing::TempDir dir_;
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<EngineEvent> events_;

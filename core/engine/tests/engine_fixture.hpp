@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "core/engine/engine.hpp"
 #include "core/engine/requests.hpp"
 #include "core/engine/runtime.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace korvel::core::testing_support {
 
@@ -62,20 +64,10 @@ class EngineFixture : public ::testing::Test {
  protected:
   EngineFixture() { engine = new_engine(); }
 
-  ~EngineFixture() override {
-    engine.reset();
-    for (const auto& dir : dirs_) {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir, ignored);
-    }
-  }
+  ~EngineFixture() override { engine.reset(); }
 
   std::shared_ptr<Engine> new_engine(std::chrono::milliseconds request_timeout = kRequestTimeout) {
-    static std::atomic<unsigned> counter{0};
-    const auto dir =
-        std::filesystem::temp_directory_path() /
-        ("vessamy-engine-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    dirs_.push_back(dir);
+    const auto& dir = dirs_.emplace_back(std::make_unique<::korvel::testing::TempDir>())->path();
     EngineConfig config;
     config.database_path = dir / "korvel-desktop.db";
     config.media_dir = dir / "media-cache";
@@ -122,7 +114,7 @@ class EngineFixture : public ::testing::Test {
   std::shared_ptr<Engine> engine;
 
  private:
-  std::vector<std::filesystem::path> dirs_;
+  std::vector<std::unique_ptr<::korvel::testing::TempDir>> dirs_;
   mutable std::mutex events_mutex_;
   std::vector<EngineEvent> events_;
 };

@@ -15,6 +15,7 @@
 #include "core/engine/runtime.hpp"
 #include "core/engine/tests/ws_test_support.hpp"
 #include "core/engine/ws_supervisor.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace korvel::core {
 namespace {
@@ -38,9 +39,6 @@ constexpr DropAt kSteps[] = {DropAt::BeforeHello, DropAt::AfterHello, DropAt::Af
 class FaultInjection : public ::testing::Test {
  protected:
   FaultInjection() {
-    static std::atomic<unsigned> counter{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vessamy-faults-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     EngineConfig config;
     config.database_path = dir_ / "korvel-desktop.db";
     config.media_dir = dir_ / "media-cache";
@@ -52,8 +50,6 @@ class FaultInjection : public ::testing::Test {
     disconnect_all_servers(*engine);
     runtime.reset();
     engine.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   void start_session() {
@@ -211,7 +207,7 @@ class FaultInjection : public ::testing::Test {
   std::vector<std::uint64_t> expected_;
 
  private:
-  std::filesystem::path dir_;
+  korvel::testing::TempDir dir_;
   std::uint64_t server_seq_ = 0;
   std::uint64_t last_seq_ = 0;  // what the client must resume from; 0: it identifies
   unsigned requests_ = 0;
