@@ -1,8 +1,8 @@
 # The desktop program `vessamy`: the platform layer (the Linux implementations here; the
 # Win32 ones build on their own, see shell/platform/win32), the window, its QML and the GUI
 # tests. Included from desktop/CMakeLists.txt.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick QuickControls2 Svg
-                                          Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Qml Quick QuickControls2
+                                          Svg Test)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 
@@ -26,7 +26,7 @@ add_library(vessamy_platform STATIC ${vessamy_platform_sources} ${tray_icon_sour
 set_target_properties(vessamy_platform PROPERTIES AUTOMOC ON)
 target_include_directories(vessamy_platform PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vessamy_platform PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
-                                              PkgConfig::LIBSECRET)
+                                              Qt6::DBus PkgConfig::LIBSECRET)
 vessamy_target_warnings(vessamy_platform)
 
 # ---- window and QML ---------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The Windows platform layer against the real system calls (run under wine in CI):
 // the single-instance mutex, the Credential Manager, the Run key, the window search and
-// raise, and the tray thread. Prints "N passed, N failed" and exits non-zero on a failure.
+// raise, the tray thread and the notification balloons. Prints "N passed, N failed" and exits
+// non-zero on a failure.
 #include <windows.h>
 // windows.h first: the headers below need its definitions.
 #include <objbase.h>
@@ -8,15 +9,18 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "desktop/shell/platform/embedded.hpp"
 #include "desktop/shell/platform/launch_at_login.hpp"
+#include "desktop/shell/platform/notifier.hpp"
 #include "desktop/shell/platform/single_instance.hpp"
 #include "desktop/shell/platform/token_store.hpp"
 #include "desktop/shell/platform/tray.hpp"
+#include "desktop/shell/platform/win32/notifier_win32.hpp"
 #include "desktop/shell/platform/win32/text.hpp"
 #include "desktop/shell/platform/win32/tray_win32.hpp"
 #include "desktop/shell/platform/window.hpp"
@@ -461,6 +465,66 @@ void test_tray(bool expect_icon) {
         "the tray thread's message loop runs on");
 }
 
+// ---- notification balloons ----------------------------------------------------------------
+
+void test_notification_record() {
+  register_classes();
+  HWND window = make_window(kFrameClass, L"Vessamy");
+  const NOTIFYICONDATAW data =
+      win32::notification_icon_data(window, "Alice in #general", "hello \xC3\xA9");
+  check(data.cbSize == 976 && data.hWnd == window && data.uID == 0x4B4F5256,
+        "the record: its whole size, the main window, the id KORV");
+  check(data.uFlags == 0x1C && data.uCallbackMessage == 0 && data.hIcon == nullptr,
+        "tip, state and info flags; no callback message, no icon");
+  check(std::wstring_view(data.szTip) == L"Vessamy", "the tip Vessamy");
+  check(data.dwState == NIS_HIDDEN && data.dwStateMask == NIS_HIDDEN,
+        "the icon itself stays hidden");
+  check(std::wstring_view(data.szInfoTitle) == L"Alice in #general" &&
+            std::wstring_view(data.szInfo) == L"hello \u00E9",
+        "title and body in UTF-16");
+  check(data.uTimeout == 0 && data.dwInfoFlags == NIIF_INFO && data.hBalloonIcon == nullptr,
+        "an information balloon without a time-out or an icon of its own");
+  const GUID zero = {};
+  check(std::memcmp(&data.guidItem, &zero, sizeof zero) == 0, "no GUID");
+
+  const std::string long_body(300, 'b');
+  const std::string long_title(70, 't');
+  const NOTIFYICONDATAW cut = win32::notification_icon_data(window, long_title, long_body);
+  check(std::wcslen(cut.szInfo) == 255 && std::wcslen(cut.szInfoTitle) == 63,
+        "a 300-character body is cut to 255 units, a 70-character title to 63");
+  // 62 letters and an emoji: the emoji's two units do not fit in 63.
+  const std::wstring split = win32::cut_utf16(std::string(62, 'a') + "\xF0\x9F\x98\x80", 63);
+  check(split == std::wstring(62, L'a'), "a surrogate pair is never split");
+  check(win32::cut_utf16(std::string(61, 'a') + "\xF0\x9F\x98\x80", 63).size() == 63,
+        "a pair that fits is kept");
+  DestroyWindow(window);
+}
+
+void test_notifications(bool expect_tray) {
+  auto no_window = platform::show_desktop_notification("t", "b");
+  check(!no_window && no_window.error() == "The main window was not found",
+        "without the main window nothing is shown: " + show(no_window));
+
+  register_classes();
+  HWND window = make_window(kFrameClass, L"Vessamy");
+  pump_messages();
+  auto first = platform::show_desktop_notification("Bob in #general", "first");
+  auto second = platform::show_desktop_notification("DM from Bob", "second");
+  pump_messages();
+  check(
+      first.has_value() == expect_tray && second.has_value() == expect_tray,
+      std::string("the balloons ") +
+          (expect_tray ? "show in the notification area: " : "fail without a notification area: ") +
+          show(first) + ", " + show(second));
+  if (expect_tray) {
+    // The first balloon added the icon; it is there to be changed.
+    NOTIFYICONDATAW probe = win32::notification_icon_data(window, "p", "p");
+    check(Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE, "the hidden icon exists afterwards");
+    Shell_NotifyIconW(NIM_DELETE, &probe);
+  }
+  DestroyWindow(window);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -481,6 +545,8 @@ int wmain(int argc, wchar_t** argv) {
   test_window_search_and_raise();
   test_png_decoding();
   test_tray(expect_tray);
+  test_notification_record();
+  test_notifications(expect_tray);
   std::printf("%d passed, %d failed\n", passed, failed);
   std::fflush(stdout);
   return failed == 0 ? 0 : 1;
