@@ -61,7 +61,9 @@ ProtoResult<std::string> write_envelope(const Envelope& envelope) {
   }
   if (envelope.d) {
     out.append(",\"d\":");
-    append_json_value(out, *envelope.d);
+    if (auto written = append_json_value(out, *envelope.d); !written) {
+      return std::unexpected(std::move(written.error()));
+    }
   }
   out.push_back('}');
   return out;

@@ -27,7 +27,8 @@ Envelope envelope_new(std::string_view op, std::optional<std::string_view> nonce
 // the reader's description with its position when known.
 ProtoResult<Envelope> read_envelope(std::string_view frame);
 
-// Compact JSON with the keys op, seq, nonce, d in that order, absent fields left out.
+// Compact JSON with the keys op, seq, nonce, d in that order, absent fields left out. A
+// payload holding a non-finite number cannot be written: Json "number is not finite".
 ProtoResult<std::string> write_envelope(const Envelope& envelope);
 
 // An envelope holding only `op`: for "PING" exactly {"op":"PING"}.

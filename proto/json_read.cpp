@@ -67,9 +67,10 @@ void TextIndex::keep_displaced(json::value value) {
 
 namespace {
 
+// Finite numbers only; a description names the others by fmt's own text ("inf", "nan").
 std::string format_double(double d) {
-  if (!std::isfinite(d)) return "null";
   std::string text = fmt::format("{}", d);
+  if (!std::isfinite(d)) return text;
   if (text.find_first_of(".eE") == std::string::npos) text += ".0";
   return text;
 }
@@ -307,8 +308,14 @@ class TreeBuilder {
     if (!scalar_skipped()) push(json::value(u));
     return true;
   }
-  bool on_double(double d, std::string_view, boost::system::error_code&) {
-    if (!scalar_skipped()) push(json::value(d));
+  bool on_double(double d, std::string_view text, boost::system::error_code& ec) {
+    if (scalar_skipped()) return true;
+    if (!std::isfinite(d)) {
+      out_of_range_at_ = offset_of(text);
+      ec = json::error::exponent_overflow;
+      return false;
+    }
+    push(json::value(d));
     return true;
   }
   bool on_bool(bool b, boost::system::error_code&) {
@@ -323,6 +330,8 @@ class TreeBuilder {
   bool on_comment(std::string_view, boost::system::error_code&) { return true; }
 
   bool depth_exceeded() const { return depth_exceeded_; }
+  // Where a number too large for a double begins, when one stopped the parse.
+  std::optional<std::size_t> out_of_range_at() const { return out_of_range_at_; }
 
   ParsedText take() {
     ParsedText out;
@@ -390,6 +399,17 @@ class TreeBuilder {
   }
   const char* key_start_ = nullptr;
 
+  // The offset of the number whose last part is `part`: the parser hands a number that
+  // stands whole in the text as a view into it, and counts back from the end otherwise.
+  std::size_t offset_of(std::string_view part) const {
+    const char* begin = text_.data();
+    const char* at = part.data();
+    if (at != nullptr && at >= begin && at + part.size() <= begin + text_.size()) {
+      return static_cast<std::size_t>(at - begin);
+    }
+    return text_.size();
+  }
+
   const TextOptions& options_;
   std::string_view text_;
   std::vector<Frame> frames_;
@@ -400,6 +420,7 @@ class TreeBuilder {
   std::size_t skip_depth_ = 0;
   bool skip_next_ = false;
   bool depth_exceeded_ = false;
+  std::optional<std::size_t> out_of_range_at_;
 };
 
 bool is_json_space(char c) {
@@ -428,6 +449,10 @@ ReadResult<ParsedText> parse_text(std::string_view text, const TextOptions& opti
   boost::system::error_code ec;
   const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
   if (ec) {
+    if (const auto at = parser.handler().out_of_range_at()) {
+      auto [line, column] = line_column(text, *at);
+      return std::unexpected(ReadError{"number out of range", line, column});
+    }
     if (parser.handler().depth_exceeded()) {
       auto [line, column] = line_column(text, used);
       return std::unexpected(ReadError{"recursion limit exceeded", line, column});
@@ -492,36 +517,39 @@ void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-void append_json_value(std::string& out, const json::value& value) {
+ProtoResult<void> append_json_value(std::string& out, const json::value& value) {
   switch (value.kind()) {
     case json::kind::null:
       out.append("null");
-      return;
+      return {};
     case json::kind::bool_:
       out.append(value.get_bool() ? "true" : "false");
-      return;
+      return {};
     case json::kind::int64:
       fmt::format_to(std::back_inserter(out), "{}", value.get_int64());
-      return;
+      return {};
     case json::kind::uint64:
       fmt::format_to(std::back_inserter(out), "{}", value.get_uint64());
-      return;
+      return {};
     case json::kind::double_:
+      if (!std::isfinite(value.get_double())) {
+        return std::unexpected(ProtoError::json(std::string(kNonFiniteNumber)));
+      }
       out.append(format_double(value.get_double()));
-      return;
+      return {};
     case json::kind::string:
       append_json_string(out, value.get_string());
-      return;
+      return {};
     case json::kind::array: {
       out.push_back('[');
       bool first = true;
       for (const json::value& element : value.get_array()) {
         if (!first) out.push_back(',');
         first = false;
-        append_json_value(out, element);
+        if (auto written = append_json_value(out, element); !written) return written;
       }
       out.push_back(']');
-      return;
+      return {};
     }
     case json::kind::object: {
       out.push_back('{');
@@ -531,17 +559,20 @@ void append_json_value(std::string& out, const json::value& value) {
         first = false;
         append_json_string(out, member.key());
         out.push_back(':');
-        append_json_value(out, member.value());
+        if (auto written = append_json_value(out, member.value()); !written) return written;
       }
       out.push_back('}');
-      return;
+      return {};
     }
   }
+  return {};
 }
 
-std::string write_json_value(const json::value& value) {
+ProtoResult<std::string> write_json_value(const json::value& value) {
   std::string out;
-  append_json_value(out, value);
+  if (auto written = append_json_value(out, value); !written) {
+    return std::unexpected(std::move(written.error()));
+  }
   return out;
 }
 

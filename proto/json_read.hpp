@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "proto/error.hpp"
+
 namespace korvel::proto {
 
 namespace json = boost::json;
@@ -426,7 +428,9 @@ struct TextOptions {
 
 // Parses a whole text: white space around the value is allowed, anything else after it
 // fails ("trailing characters"), and built values nest at most 127 arrays and objects.
-// A repeated key keeps its first place and takes the later value.
+// A repeated key keeps its first place and takes the later value. A built number beyond
+// the range of a double fails ("number out of range", at the number) rather than becoming
+// an infinity that no writer could give back.
 ReadResult<ParsedText> parse_text(std::string_view text, const TextOptions& options = {});
 
 // Reads one record from a whole text under the text rules: duplicate declared keys fail.
@@ -456,8 +460,13 @@ ReadResult<T> read_from_text(std::string_view text) {
 // included) as itself.
 void append_json_string(std::string& out, std::string_view text);
 
-// Appends the compact JSON text of `value`, object keys in their own order.
-void append_json_value(std::string& out, const json::value& value);
-std::string write_json_value(const json::value& value);
+// The writer's description of a number it refuses: JSON has no infinities and no NaN,
+// and writing them as null would change what the value says.
+inline constexpr std::string_view kNonFiniteNumber = "number is not finite";
+
+// Appends the compact JSON text of `value`, object keys in their own order. A value that
+// holds a non-finite number fails with Json (what was appended before it stays in `out`).
+ProtoResult<void> append_json_value(std::string& out, const json::value& value);
+ProtoResult<std::string> write_json_value(const json::value& value);
 
 }  // namespace korvel::proto

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -207,12 +208,20 @@ bool slist_append(Slist& list, const std::string& line) {
 
 struct Transfer {
   HttpResponse response;
+  std::optional<std::uint64_t> max_body_bytes;
+  bool over_limit = false;
 };
 
 // No exception may cross libcurl's C frames: a body too large for memory ends the transfer
 // as a write failure instead.
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
   auto* transfer = static_cast<Transfer*>(user);
+  if (transfer->max_body_bytes &&
+      size * count > *transfer->max_body_bytes - transfer->response.body.size()) {
+    // A reply without a length (chunked, or ended by closing) is cut off here.
+    transfer->over_limit = true;
+    return 0;
+  }
   try {
     transfer->response.body.append(data, size * count);
   } catch (const std::exception&) {
@@ -329,6 +338,7 @@ CoreResult<HttpResponse> HttpClient::Pool::perform(const HttpRequest& request) {
   } give_back_on_exit{this, handle};
 
   Transfer transfer;
+  if (request.body_limit) transfer.max_body_bytes = request.body_limit->max_bytes;
   std::array<char, CURL_ERROR_SIZE> error_buffer{};
   Slist headers;
   Mime mime;
@@ -347,6 +357,12 @@ CoreResult<HttpResponse> HttpClient::Pool::perform(const HttpRequest& request) {
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
   if (options.ca_bundle) set(CURLOPT_CAINFO, options.ca_bundle->c_str());
+  if (request.body_limit) {
+    // A reply whose Content-Length is over the limit fails before its body is read.
+    set(CURLOPT_MAXFILESIZE_LARGE,
+        static_cast<curl_off_t>(std::min<std::uint64_t>(request.body_limit->max_bytes,
+                                                        std::numeric_limits<curl_off_t>::max())));
+  }
   if (request.follow_redirects) {
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, kMaxRedirects);
@@ -409,6 +425,9 @@ CoreResult<HttpResponse> HttpClient::Pool::perform(const HttpRequest& request) {
   set(CURLOPT_HTTPHEADER, headers.get());
 
   const CURLcode code = curl_easy_perform(handle);
+  if (request.body_limit && (transfer.over_limit || code == CURLE_FILESIZE_EXCEEDED)) {
+    return std::unexpected(request.body_limit->error);
+  }
   if (code != CURLE_OK) return std::unexpected(curl_failure(code, error_buffer.data()));
   long status = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
@@ -505,7 +524,11 @@ CoreResult<HttpRequest> rest_request(HttpMethod method, std::string_view address
   request.method = method;
   request.url = std::move(*url);
   request.headers = std::move(*headers);
-  if (body) request.body = proto::write_json_value(*body);
+  if (body) {
+    auto text = proto::write_json_value(*body);
+    if (!text) return std::unexpected(proto_error_to_core(text.error()));
+    request.body = std::move(*text);
+  }
   // The session token and request bodies (passwords) never follow a redirect: another
   // origin, or plain http, would receive them.
   request.follow_redirects = false;
@@ -561,11 +584,13 @@ Task<CoreResult<T>> rest_upload_file(RestClient client, std::string address, std
 }
 
 Task<CoreResult<BinaryReply>> rest_download(RestClient client, std::string address,
-                                            std::string path, std::optional<std::string> token) {
+                                            std::string path, std::optional<std::string> token,
+                                            std::optional<BodyLimit> limit) {
   auto request = rest_request(HttpMethod::Get, address, path, token, std::nullopt);
   if (!request) co_return std::unexpected(request.error());
   // A public file carries nothing secret; it may live behind a redirect.
   request->follow_redirects = !token.has_value();
+  request->body_limit = std::move(limit);
   auto reply = co_await client.transfer_client.send(std::move(*request));
   if (!reply) co_return std::unexpected(reply.error());
   co_return read_binary_reply(*reply);

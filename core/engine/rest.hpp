@@ -63,13 +63,21 @@ struct MultipartFile {
   std::string bytes;
 };
 
+// A cap on a reply body: a reply that announces or delivers more than `max_bytes` ends the
+// transfer there, and the request fails with `error`; nothing of the body is kept.
+struct BodyLimit {
+  std::uint64_t max_bytes = 0;
+  CoreError error;
+};
+
 struct HttpRequest {
   HttpMethod method = HttpMethod::Get;
   std::string url;
-  HeaderMap headers;                  // added after (and in place of) the default headers
-  std::optional<std::string> body;    // sent as it is; none: no body
-  std::optional<MultipartFile> file;  // a multipart body holding this part (POST)
-  bool follow_redirects = false;      // at most 10, over http and https only
+  HeaderMap headers;                    // added after (and in place of) the default headers
+  std::optional<std::string> body;      // sent as it is; none: no body
+  std::optional<MultipartFile> file;    // a multipart body holding this part (POST)
+  bool follow_redirects = false;        // at most 10, over http and https only
+  std::optional<BodyLimit> body_limit;  // none: a body of any size
 };
 
 struct HttpResponse {
@@ -169,9 +177,11 @@ struct BinaryReply {
 
 // GET of a file on the transfer client, read with read_binary_reply. With a token it is
 // an authorised file download; without one, a public download with no headers at all,
-// the only kind of REST request that follows redirects.
+// the only kind of REST request that follows redirects. With a limit, a longer reply fails
+// with the limit's error.
 Task<CoreResult<BinaryReply>> rest_download(RestClient client, std::string address,
-                                            std::string path, std::optional<std::string> token);
+                                            std::string path, std::optional<std::string> token,
+                                            std::optional<BodyLimit> limit = std::nullopt);
 
 // 200 to 299: the body and the first Content-Type as it came ("application/octet-stream"
 // when there is none or it holds a byte other than tab and 0x20 to 0x7E). Otherwise the

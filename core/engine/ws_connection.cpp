@@ -386,6 +386,7 @@ class Connection {
       resume_pending_ = false;
       resume_.resume_epoch = hello->resume_epoch;
       resume_.last_seq = 0;
+      zero_seq_handed_over_ = false;
       text = proto::write_identify(settings_.token);
     }
     if (!text) co_return ConnectionOutcome::RetryAfterBackoff;
@@ -404,7 +405,10 @@ class Connection {
     replay.swap(held_);
     held_bytes_ = 0;
     for (auto& held : replay) {
-      resume_.last_seq = std::max(resume_.last_seq, held.seq);
+      // The replay may overlap what the last connection already handed over, and may
+      // repeat a seq within itself.
+      if (already_handed_over(held.seq)) continue;
+      note_handed_over(held.seq);
       hand_over(std::move(held.envelope));
     }
     hand_over(std::move(envelope));
@@ -456,7 +460,12 @@ class Connection {
       held_bytes_ += frame_bytes;
       co_return std::nullopt;
     }
-    if (envelope.seq) resume_.last_seq = std::max(resume_.last_seq, *envelope.seq);
+    if (envelope.seq) {
+      // A retransmission: applying it again would repeat its effects (a second message,
+      // unread count or notification).
+      if (already_handed_over(*envelope.seq)) co_return std::nullopt;
+      note_handed_over(*envelope.seq);
+    }
     hand_over(std::move(envelope));
     co_return std::nullopt;
   }
@@ -496,6 +505,19 @@ class Connection {
     *watching = false;
     limit.cancel();
     co_return sent;
+  }
+
+  // Whether a sequenced envelope with `seq` is not above the last seq handed over since
+  // the last IDENTIFY. A last seq of 0 stands for none unless an envelope of seq 0 was
+  // handed over on this connection.
+  bool already_handed_over(std::uint64_t seq) const {
+    if (resume_.last_seq == 0 && !zero_seq_handed_over_) return false;
+    return seq <= resume_.last_seq;
+  }
+
+  void note_handed_over(std::uint64_t seq) {
+    resume_.last_seq = std::max(resume_.last_seq, seq);
+    if (seq == 0) zero_seq_handed_over_ = true;
   }
 
   void hand_over(proto::Envelope envelope) {
@@ -550,6 +572,9 @@ class Connection {
   bool hello_received_ = false;
   bool established_ = false;
   bool resume_pending_ = false;
+  // Whether an envelope of seq 0 was handed over since the last IDENTIFY of this connection
+  // (the resume data cannot tell it from none).
+  bool zero_seq_handed_over_ = false;
   std::vector<Held> held_;
   std::size_t held_bytes_ = 0;
   std::deque<proto::Envelope> outgoing_;

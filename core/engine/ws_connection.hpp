@@ -6,6 +6,10 @@
 // end with an outcome that tells the session task what to do next. Nothing fails to the
 // caller: every failure becomes an outcome.
 //
+// A sequenced envelope is handed over once: one whose seq is not above the last seq handed
+// over since the last IDENTIFY (a retransmission, or a resume replay that overlaps what
+// was already seen) is dropped, live and in the replay alike.
+//
 // Queues of a connection, both bounded:
 // - envelopes to send before the session is established (RESUMED or SERVER_STATE) wait in
 //   order, at most kMaxOutgoingEnvelopes; a further one is dropped like an envelope that

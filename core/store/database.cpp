@@ -90,6 +90,11 @@ std::int64_t Connection::changes() const {
   return sqlite3_changes64(db_);
 }
 
+bool Connection::last_failure_is_unusable_file() const {
+  const int primary = sqlite3_errcode(db_) & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
 bool Connection::in_transaction() const {
   return sqlite3_get_autocommit(db_) == 0;
 }

@@ -49,6 +49,10 @@ class Connection {
 
   sqlite3* handle() const { return db_; }
 
+  // Whether the last failure said that the file is not a database or is malformed: no
+  // retry can mend that, unlike a busy or locked database.
+  bool last_failure_is_unusable_file() const;
+
  private:
   explicit Connection(sqlite3* db) : db_(db) {}
   CoreError last_error() const;

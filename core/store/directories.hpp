@@ -1,5 +1,9 @@
 #pragma once
 
+// Folders and files of the data directory. It holds cached messages and settings, so what
+// the program creates there is for its user alone: folders 0700, files 0600 on POSIX
+// systems (what already exists keeps its mode).
+
 #include <filesystem>
 #include <system_error>
 
@@ -7,16 +11,16 @@
 
 namespace korvel::core {
 
-// Creates `dir` with every missing ancestor when its metadata cannot be read. An existing
-// path is accepted whatever it is.
-inline CoreResult<void> ensure_directory(const std::filesystem::path& dir) {
-  std::error_code error;
-  (void)std::filesystem::status(dir, error);
-  if (!error) return {};
-  if (!std::filesystem::create_directories(dir, error) && error) {
-    return std::unexpected(io_error_to_storage(error));
-  }
-  return {};
-}
+// Creates `dir` and every missing ancestor, each new one with mode 0700 on POSIX systems;
+// existing folders are left as they are. Succeeds when `dir` is a folder afterwards.
+std::error_code create_private_directories(const std::filesystem::path& dir);
+
+// Creates an empty file at `path` with mode 0600 on POSIX systems unless something stands
+// at that name already (a link is not followed); false when it could not be created.
+bool create_private_file(const std::filesystem::path& path);
+
+// Creates `dir` (as create_private_directories does) when its metadata cannot be read. An
+// existing path is accepted whatever it is.
+CoreResult<void> ensure_directory(const std::filesystem::path& dir);
 
 }  // namespace korvel::core

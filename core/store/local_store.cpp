@@ -78,6 +78,9 @@ CoreResult<LocalStore> open_storage(const fs::path& database_path, const fs::pat
     if (auto made = ensure_directory(parent); !made) return std::unexpected(made.error());
   }
   if (auto made = ensure_directory(media_dir); !made) return std::unexpected(made.error());
+  // SQLite would create the file readable by everyone (its journal files take the file's
+  // mode); a file that exists keeps its mode.
+  (void)create_private_file(database_path);
 
   auto opener = [path = database_path.string()] { return sqlite::Connection::open(path); };
   auto pool = ConnectionPool::create(std::move(opener), std::make_shared<SqliteCustomizer>(),

@@ -102,15 +102,19 @@ struct LocalStore {
   CoreResult<void> delete_channel_messages(std::string_view server_id,
                                            std::string_view channel_id) const;
 
-  // The media cache. Keys are `media_cache_key` values; any other key is refused.
+  // The media cache. Keys are `media_cache_key` values; any other key is refused. A hit
+  // is a regular file of the media folder itself (not a link, whatever it points to);
+  // anything else is a miss that drops the row.
   CoreResult<std::optional<MediaCacheEntry>> media_cache_get(std::string_view key) const;
   CoreResult<MediaCacheEntry> media_cache_put(std::string_view key, std::string_view content_type,
                                               std::span<const std::uint8_t> bytes) const;
   CoreResult<void> media_cache_clear() const;
 };
 
-// Creates the missing directories, opens the pool (waiting until all its connections are
-// open) and creates the missing tables and indexes.
+// Creates the missing directories (0700) and a missing database file (0600), opens the pool
+// (waiting until all its connections are open; a file that is not a database or is
+// malformed fails at once with SQLite's message and is left as it is) and creates the
+// missing tables and indexes.
 CoreResult<LocalStore> open_storage(const std::filesystem::path& database_path,
                                     const std::filesystem::path& media_dir,
                                     std::int64_t media_cache_limit);

@@ -190,8 +190,10 @@ CoreResult<std::optional<MediaCacheEntry>> LocalStore::media_cache_get(std::stri
   }
   bool usable = is_cache_file_path(media_dir, local_path);
   if (usable) {
+    // The path's text names a file of the folder, but the folder may be shared: an entry
+    // replaced by a link would hand out whatever it points to.
     std::error_code error;
-    const auto status = fs::status(fs::path(local_path), error);
+    const auto status = fs::symlink_status(fs::path(local_path), error);
     usable = !error && fs::is_regular_file(status);
   }
   if (!usable) {

@@ -26,8 +26,14 @@ CoreResult<std::shared_ptr<ConnectionPool>> ConnectionPool::create(
   }
   std::unique_lock lock(pool->mutex_);
   const auto deadline = std::chrono::steady_clock::now() + pool->settings_.checkout_timeout;
-  if (!pool->changed_.wait_until(lock, deadline, [&] { return pool->full(); })) {
+  if (!pool->changed_.wait_until(
+          lock, deadline, [&] { return pool->full() || pool->unusable_file_error_.has_value(); })) {
     auto error = pool_error_to_storage(pool->last_error_);
+    lock.unlock();
+    return std::unexpected(std::move(error));
+  }
+  if (!pool->full()) {
+    auto error = CoreError::storage(*pool->unusable_file_error_);
     lock.unlock();
     return std::unexpected(std::move(error));
   }
@@ -57,9 +63,11 @@ CoreResult<PooledConnection> ConnectionPool::get() {
   const auto deadline = std::chrono::steady_clock::now() + settings_.checkout_timeout;
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (!returned_.wait_until(lock, deadline, [&] { return !idle_.empty(); })) {
+    if (!returned_.wait_until(lock, deadline,
+                              [&] { return !idle_.empty() || unusable_file_error_; })) {
       return std::unexpected(pool_error_to_storage(last_error_));
     }
+    if (idle_.empty()) return std::unexpected(CoreError::storage(*unusable_file_error_));
     Idle entry = std::move(idle_.back());
     idle_.pop_back();
     ++checked_out_;
@@ -133,10 +141,14 @@ void ConnectionPool::work() {
       ++opening_;
       lock.unlock();
       auto connection = open_();
+      bool unusable_file = false;
       if (connection && customizer_) {
         auto ready = customizer_->on_acquire(*connection);
         // A connection that failed its set-up never joins; it closes here, unlocked.
-        if (!ready) connection = std::unexpected(std::move(ready.error()));
+        if (!ready) {
+          unusable_file = connection->last_failure_is_unusable_file();
+          connection = std::unexpected(std::move(ready.error()));
+        }
       }
       lock.lock();
       --opening_;
@@ -145,11 +157,19 @@ void ConnectionPool::work() {
         idle_.push_back(Idle{std::move(*connection), opened_at, opened_at});
         ++opened_total_;
         last_error_.reset();
+        unusable_file_error_.reset();
         retry_delay_ = settings_.first_retry_delay;
         returned_.notify_one();
         changed_.notify_all();
       } else {
         last_error_ = connection.error().message();
+        if (unusable_file) {
+          unusable_file_error_ = last_error_;
+          returned_.notify_all();
+          changed_.notify_all();
+        } else {
+          unusable_file_error_.reset();
+        }
         retry_at_ = std::chrono::steady_clock::now() + retry_delay_;
         retry_delay_ = std::min(retry_delay_ * 2, settings_.max_retry_delay);
       }

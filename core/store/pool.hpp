@@ -4,6 +4,11 @@
 // pool's own threads; a caller checks one out, blocking for a bounded time, and the handle
 // returns it when it goes out of scope. A maintenance pass closes connections that sat idle
 // too long or grew too old, and the threads open replacements.
+//
+// A file that is not a database, or is malformed, fails every connection's set-up the same
+// way however long one waits: creation, and a check-out that finds no idle connection,
+// then fail at once with that cause instead of running into the time-out. The file itself
+// is left as it is.
 
 #include <chrono>
 #include <condition_variable>
@@ -89,7 +94,8 @@ class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
   };
 
   // Starts the threads and waits until every connection is open or the check-out time-out
-  // has passed; the latter fails with the pool's time-out error.
+  // has passed; the latter fails with the pool's time-out error. An unusable database file
+  // fails at once, as Storage with SQLite's message.
   static CoreResult<std::shared_ptr<ConnectionPool>> create(
       Opener open, std::shared_ptr<const ConnectionCustomizer> customizer, PoolSettings settings);
 
@@ -138,6 +144,8 @@ class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
   std::size_t opening_ = 0;
   std::uint64_t opened_total_ = 0;
   std::optional<std::string> last_error_;
+  // Set while the last attempt found the file unusable; cleared by the next success.
+  std::optional<std::string> unusable_file_error_;
   std::chrono::steady_clock::time_point retry_at_{};
   std::chrono::milliseconds retry_delay_{};
   std::chrono::steady_clock::time_point next_maintenance_{};

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "desktop/shell/text_util.hpp"
@@ -128,6 +129,14 @@ std::string trusted_download_prefix(std::string_view update_base_url) {
 bool is_trusted_download_url(std::string_view url, std::string_view update_base_url) {
   const std::string prefix = trusted_download_prefix(update_base_url);
   if (!url.starts_with(prefix)) return false;
+  // URL parsers drop tabs and line breaks anywhere and spaces at the end, which can join
+  // ".\t." into ".."; no sound URL holds them, so none is trusted.
+  if (std::any_of(url.begin(), url.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= 0x20 || byte == 0x7f;
+      })) {
+    return false;
+  }
   std::string_view rest = url.substr(prefix.size());
   rest = rest.substr(0, rest.find_first_of("?#"));
   // The path as a server may read it: "%2e" is a dot, "%2f" and "%5c" separate segments.

@@ -85,9 +85,11 @@ PlatformChoice choose_platform(const std::optional<std::filesystem::path>& execu
 std::string trusted_download_prefix(std::string_view update_base_url);
 
 // Whether a download URL lies under the update server's base: it begins with the trusted
-// download prefix, byte for byte, and no segment of its path after the prefix is ".."
-// (plain or percent-encoded, between "/", "\" or their encodings). The HTTP client resolves
-// such segments before it sends the request, so "{base}/../x" would fetch from above the base.
+// download prefix, byte for byte, holds no space or ASCII control character (URL parsers
+// drop tabs and line breaks, so ".\t." would read as ".."), and no segment of its path
+// after the prefix is ".." (plain or percent-encoded, between "/", "\" or their encodings).
+// The HTTP client resolves such segments before it sends the request, so "{base}/../x"
+// would fetch from above the base.
 bool is_trusted_download_url(std::string_view url, std::string_view update_base_url);
 
 // The outcome of a manifest that was read: an update, none (the running version is

@@ -175,14 +175,17 @@ DesktopSettings load_desktop_settings(const std::filesystem::path& data_director
   std::error_code ec;
   const bool exists = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
   if (exists) {
-    if (auto text = read_file_bytes(file)) {
+    // The data directory may be shared: only a regular file of a sane size is read, so
+    // that a FIFO or a device at the name can neither block nor flood the start.
+    if (auto text = read_regular_file(file, kMaxSettingsFileBytes)) {
       if (auto settings = read_desktop_settings_text(*text)) return std::move(*settings);
     }
-    // Keep what the user had before the defaults replace it. A copy (not a rename) leaves
-    // the file in place until the new one is renamed over it; when no copy can be made,
-    // the file is left alone rather than lost.
-    if (!std::filesystem::copy_file(file, data_directory / kRejectedSettingsFileName,
-                                    std::filesystem::copy_options::overwrite_existing, ec)) {
+    // Keep what the user had before the defaults replace it. The copy (not a rename)
+    // leaves the file in place until the new one is renamed over it, and it is renamed
+    // into place itself, so that a link at the backup's name is replaced, never written
+    // through. When no copy can be made (nothing regular to copy), the file is left alone
+    // rather than lost.
+    if (!replace_file_with_copy(data_directory / kRejectedSettingsFileName, file)) {
       return DesktopSettings{};
     }
   }
@@ -193,25 +196,8 @@ DesktopSettings load_desktop_settings(const std::filesystem::path& data_director
 
 std::expected<void, std::string> save_desktop_settings(const std::filesystem::path& data_directory,
                                                        const DesktopSettings& settings) {
-  std::error_code ec;
-  std::filesystem::create_directories(data_directory, ec);
-  if (ec) return std::unexpected(describe_error(data_directory, ec));
-
-  const std::filesystem::path file = data_directory / kSettingsFileName;
-  std::filesystem::path temporary = file;
-  temporary += ".tmp";
-  if (auto written = write_file_durably(temporary, write_desktop_settings_text(settings));
-      !written) {
-    std::filesystem::remove(temporary, ec);
-    return std::unexpected(describe_error(temporary, written.error()));
-  }
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) {
-    std::string error = describe_error(file, ec);
-    std::filesystem::remove(temporary, ec);
-    return std::unexpected(std::move(error));
-  }
-  return {};
+  if (auto made = create_private_directories(data_directory); !made) return made;
+  return replace_file(data_directory / kSettingsFileName, write_desktop_settings_text(settings));
 }
 
 }  // namespace korvel::desktop

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
+#include <cmath>
+#include <limits>
 
 namespace korvel::proto {
 namespace {
@@ -69,6 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{R"(42)", "invalid type: integer `42`, expected struct Envelope"},
         FrameCase{R"(null)", "invalid type: null, expected struct Envelope"},
         FrameCase{R"({"op":"A"}x)", "trailing characters at line 1 column 11"},
+        // Numbers must fit a double: an infinity could not be written back.
+        FrameCase{R"({"op":"X","d":[1.5,-1e308,1e-400,18446744073709551616]})", nullptr},
+        FrameCase{R"({"op":"X","d":{"v":1e400}})", "number out of range at line 1 column 20"},
+        FrameCase{"{\"op\":\"X\",\n\"d\":[0,-1e400]}", "number out of range at line 2 column 8"},
+        FrameCase{R"({"op":"X","seq":1e309})", "number out of range at line 1 column 17"},
+        FrameCase{R"(["X",null,null,{"a":[2e999]}])", "number out of range at line 1 column 22"},
+        FrameCase{R"({"op":"X","skipped":1e400})", nullptr},
         FrameCase{"", "EOF while parsing a value at line 1 column 0"}));
 
 TEST(Envelope, NullPayloadIsNone) {
@@ -113,6 +122,47 @@ TEST(Envelope, WritesKeysInOrderAndSeqZero) {
   EXPECT_EQ(*write_envelope(e),
             R"({"op":"MARK_READ","seq":0,"nonce":"n","d":{"channelId":"c","messageId":"m"}})");
 }
+
+struct WriteCase {
+  const char* name;
+  boost::json::value d;
+  const char* frame;  // nullptr: the writer fails
+};
+
+class EnvelopeWrites : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(EnvelopeWrites, WritesFiniteNumbersAndFailsOnOthers) {
+  Envelope e = envelope_new("X", std::nullopt);
+  e.d = GetParam().d;
+  auto written = write_envelope(e);
+  if (GetParam().frame != nullptr) {
+    ASSERT_TRUE(written) << GetParam().name << ": " << written.error().display();
+    EXPECT_EQ(*written, GetParam().frame) << GetParam().name;
+    auto back = read_envelope(*written);
+    ASSERT_TRUE(back) << GetParam().name;
+    EXPECT_EQ(back->d, e.d) << GetParam().name;
+  } else {
+    ASSERT_FALSE(written) << GetParam().name << " wrote " << *written;
+    EXPECT_EQ(written.error(), ProtoError::json("number is not finite")) << GetParam().name;
+    EXPECT_EQ(written.error().display(), "JSON error: number is not finite");
+    EXPECT_FALSE(write_json_value(*e.d)) << GetParam().name;
+  }
+}
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, EnvelopeWrites,
+    ::testing::Values(
+        WriteCase{"finite", boost::json::array{1.5, -0.25, 1e300, 2.0},
+                  R"({"op":"X","d":[1.5,-0.25,1e+300,2.0]})"},
+        WriteCase{"infinite d", boost::json::value(kInfinity), nullptr},
+        WriteCase{"negative infinity in an array", boost::json::array{1, -kInfinity}, nullptr},
+        WriteCase{"NaN in an object", boost::json::object{{"a", 1}, {"v", std::nan("")}}, nullptr},
+        WriteCase{
+            "deep",
+            boost::json::object{{"a", boost::json::array{boost::json::object{{"b", kInfinity}}}}},
+            nullptr}));
 
 TEST(Envelope, WritesEscapes) {
   Envelope e = envelope_new("A\"B\\C\nD\xc3\xa9", std::string_view("n/\"1"));

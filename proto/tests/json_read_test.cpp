@@ -147,6 +147,24 @@ TEST(RecordReading, PositionalDefaultsAfterEnd) {
   EXPECT_EQ(r->level, "all");
 }
 
+// An integer too long for 64 bits is read as a double; beyond a double's range it has no
+// value at all.
+TEST(TextReading, NumbersBeyondADoubleAreRefusedWhereverTheyStand) {
+  const std::string huge = "1" + std::string(400, '0');
+  for (const std::string& text :
+       {huge, "[\n  -" + huge + "]", std::string(R"({"id":"a","count":1E+999})")}) {
+    auto parsed = parse_text(text);
+    ASSERT_FALSE(parsed) << text;
+    EXPECT_EQ(parsed.error().message, "number out of range") << text;
+  }
+  EXPECT_EQ(parse_text(huge).error().display(), "number out of range at line 1 column 1");
+  EXPECT_EQ(parse_text("[\n  -" + huge + "]").error().display(),
+            "number out of range at line 2 column 3");
+  auto fits = parse_text("[" + huge.substr(0, 300) + ",-1e-999]");
+  ASSERT_TRUE(fits) << fits.error().display();
+  EXPECT_EQ(write_json_value(fits->value), "[1e+299,-0.0]");
+}
+
 TEST(RecordReading, PayloadValueTakesLaterDuplicate) {
   auto parsed = parse_text(R"({"id":"first","count":1,"id":"second"})");
   ASSERT_TRUE(parsed);

@@ -507,6 +507,52 @@ TEST_F(EndToEnd, ASendGetsItsReplyAfterTheReplyIsApplied) {
   EXPECT_TRUE(nothing_sent());
 }
 
+// What a list of events did to messages, counts and notifications, one line each.
+std::vector<std::string> summary(const std::vector<EngineEvent>& events) {
+  std::vector<std::string> seen;
+  for (const auto& event : events) {
+    if (const auto* created = std::get_if<ev::MessageCreated>(&event.value)) {
+      seen.push_back(created->message.id);
+    } else if (const auto* unread = std::get_if<ev::UnreadChanged>(&event.value)) {
+      seen.push_back("unread " + std::to_string(unread->unread_count));
+    } else if (const auto* notified = std::get_if<ev::Notification>(&event.value)) {
+      seen.push_back("notified " + notified->message.id);
+    } else if (const auto* change = state_change(event)) {
+      seen.push_back(std::string(connection_state_name(change->state)));
+    }
+  }
+  return seen;
+}
+
+// A retransmitted seq, and a resume replay that overlaps what was applied, change nothing
+// the second time: one message, one count, one notification each.
+TEST_F(EndToEnd, ASeqSentTwiceIsAppliedOnceLiveAndInTheResumeReplay) {
+  establish();
+  const std::string one = message_json("m-1", "general", "u-bob", "one");
+  const std::string two = message_json("m-2", "general", "u-bob", "two");
+  send("MESSAGE_CREATE", one, 1);
+  send("MESSAGE_CREATE", one, 1);
+  EXPECT_EQ(summary(sync()), (std::vector<std::string>{"m-1", "unread 1", "notified m-1"}));
+
+  ws->drop();
+  EXPECT_EQ(accept(), R"({"op":"RESUME","d":{"token":"tok-1","lastSeq":1,"resumeEpoch":"e1"}})");
+  send("MESSAGE_CREATE", one, 1);
+  send("MESSAGE_CREATE", two, 2);
+  send("MESSAGE_CREATE", two, 2);
+  EXPECT_TRUE(ws->send_text(R"({"op":"RESUMED","d":{}})"));
+  wait_for([](const EngineEvent& e) {
+    return state_change(e) && state_change(e)->state == ConnectionState::Connected;
+  });
+  EXPECT_EQ(summary(sync()), (std::vector<std::string>{"Reconnecting", "m-2", "unread 2",
+                                                       "notified m-2", "Connected"}));
+
+  send("MESSAGE_CREATE", two, 2);
+  send("MESSAGE_CREATE", message_json("m-3", "general", "u-bob", "three"), 3);
+  EXPECT_EQ(summary(sync()), (std::vector<std::string>{"m-3", "unread 3", "notified m-3"}));
+  EXPECT_EQ(snapshot().channels[0].unread_count, 3u);
+  EXPECT_EQ(stored().channels[0].unread_count, 3u);
+}
+
 TEST_F(EndToEnd, ReconnectsResumesAndIdentifiesAgainAfterADisconnect) {
   establish();
   ASSERT_TRUE(engine->set_active_channel(server_id, std::string_view("dm-bob")));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/json/object.hpp>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -124,11 +125,17 @@ TEST_F(RestOverTls, FailuresBeforeSendingSendNothing) {
       rest_send_no_reply(client, HttpMethod::Post, "", "/api/auth/logout", "tok", std::nullopt));
   auto bad_type = run(rest_upload_file<proto::UploadResponse>(client, address(), "/api/upload",
                                                               "tok", "a.png", "png", "bytes"));
+  // JSON has no infinity: such a body cannot be written, so nothing goes out.
+  const boost::json::value infinite =
+      boost::json::object{{"value", std::numeric_limits<double>::infinity()}};
+  auto bad_body = run(
+      rest_send_no_reply(client, HttpMethod::Post, address(), "/api/auth/logout", "tok", infinite));
 
   EXPECT_EQ(bad_token, std::unexpected(CoreError::validation("failed to parse header value")));
   ASSERT_FALSE(bad_address);
   EXPECT_EQ(bad_address.error().kind(), ErrorKind::Validation);
   EXPECT_EQ(bad_type, std::unexpected(CoreError::validation("Invalid content type: png")));
+  EXPECT_EQ(bad_body, std::unexpected(CoreError::protocol("number is not finite")));
   EXPECT_EQ(server.connections_accepted(), 0u);
 }
 

@@ -233,6 +233,57 @@ TEST_F(WsConnectionTest, ADroppedSessionResumesAndReplaysHeldEnvelopesInSeqOrder
   EXPECT_EQ(resume, (ResumeState{"e1", 13}));
 }
 
+// A seq comes twice when a server retransmits, or when its resume replay overlaps what the
+// client already saw; either way it is handed over once. A fresh IDENTIFY starts over.
+TEST_F(WsConnectionTest, ASeqAlreadyHandedOverIsDroppedLiveAndInTheReplay) {
+  start();
+  auto first = accept_and_hello(identify_text());
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->send_text(server_state_frame()));
+  using Seq = std::optional<std::uint64_t>;
+  for (const Seq seq : {Seq(0), Seq(0), Seq(5), Seq(5), Seq(4), Seq(), Seq(6), Seq(7)}) {
+    ASSERT_TRUE(first->send_text(event_frame("MESSAGE_CREATE", seq)));
+  }
+  ASSERT_TRUE(log.wait_for_line("envelope:MESSAGE_CREATE#7"));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"envelope:SERVER_STATE", "state:Connected",
+                                      "envelope:MESSAGE_CREATE#0", "envelope:MESSAGE_CREATE#5",
+                                      "envelope:MESSAGE_CREATE", "envelope:MESSAGE_CREATE#6",
+                                      "envelope:MESSAGE_CREATE#7"}));
+  first->drop();
+  EXPECT_EQ(outcome(), ConnectionOutcome::RetryAfterBackoff);
+  EXPECT_EQ(resume, (ResumeState{"e1", 7}));
+
+  log.clear();
+  start();
+  auto second = accept_and_hello(resume_text(7));
+  ASSERT_NE(second, nullptr);
+  for (const std::uint64_t seq : {7, 9, 6, 8, 9}) {
+    ASSERT_TRUE(second->send_text(event_frame("MESSAGE_CREATE", seq)));
+  }
+  ASSERT_TRUE(second->send_text(event_frame("RESUMED", std::nullopt)));
+  ASSERT_TRUE(second->send_text(event_frame("MESSAGE_CREATE", 9)));
+  ASSERT_TRUE(second->send_text(event_frame("MESSAGE_CREATE", 10)));
+  ASSERT_TRUE(log.wait_for_line("envelope:MESSAGE_CREATE#10"));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                             "envelope:MESSAGE_CREATE#8", "envelope:MESSAGE_CREATE#9",
+                             "envelope:RESUMED", "state:Connected", "envelope:MESSAGE_CREATE#10"}));
+  second->drop();
+  EXPECT_EQ(outcome(), ConnectionOutcome::RetryAfterBackoff);
+  EXPECT_EQ(resume, (ResumeState{"e1", 10}));
+
+  // Another server session: IDENTIFY, and its seqs count from nothing again.
+  log.clear();
+  start();
+  auto third = accept_and_hello(identify_text(), "e2");
+  ASSERT_NE(third, nullptr);
+  ASSERT_TRUE(third->send_text(event_frame("MESSAGE_CREATE", 1)));
+  ASSERT_TRUE(log.wait_for_line("envelope:MESSAGE_CREATE#1"));
+  send(SessionCommand{SessionCommand::Shutdown{}});
+  EXPECT_EQ(outcome(), ConnectionOutcome::Stop);
+  EXPECT_EQ(resume, (ResumeState{"e2", 1}));
+}
+
 // A server that answers RESUME with its whole state has not resumed: what was held back for
 // the replay is superseded, and later envelopes must not wait for a RESUMED that never comes.
 TEST_F(WsConnectionTest, ServerStateInAnswerToResumeEndsTheResume) {

@@ -387,5 +387,38 @@ TEST_F(PoolTest, CreationTimesOutWithTheLastConnectionError) {
   }
 }
 
+// Reads the file on every new connection, as the store's own set-up does.
+class ReadsTheFile final : public ConnectionCustomizer {
+ public:
+  CoreResult<void> on_acquire(sqlite::Connection& connection) const override {
+    return connection.execute_batch("PRAGMA synchronous = NORMAL;");
+  }
+  void on_release(sqlite::Connection&) const override {}
+  std::string_view name() const override { return "ReadsTheFile"; }
+};
+
+// A database file replaced by one that is none: a check-out that finds no connection fails
+// at once with the cause instead of waiting out its time; once the file is sound again the
+// pool fills as before.
+TEST_F(PoolTest, ACheckOutFailsAtOnceWhileTheFileIsNoDatabase) {
+  ManualClock clock;
+  auto pool = make_pool(
+      {.max_size = 1, .maintenance_interval = std::chrono::hours(1), .clock = clock.function()},
+      std::make_shared<ReadsTheFile>());
+  ASSERT_TRUE(pool);
+  const auto file = dir_.path() / "pool.db";
+  std::filesystem::rename(file, dir_.path() / "sound.db");
+  std::ofstream(file, std::ios::binary) << std::string(2000, 'x');
+  clock.set(600);
+  pool->run_maintenance();
+  auto refused = pool->get();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), CoreError::storage("file is not a database"));
+
+  std::filesystem::rename(dir_.path() / "sound.db", file);
+  ASSERT_TRUE(pool->wait_until_full(10s));
+  EXPECT_TRUE(pool->get());
+}
+
 }  // namespace
 }  // namespace korvel::core

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <fstream>
@@ -154,15 +155,25 @@ TEST_F(MediaCacheTest, StoringAKeyAgainReplacesFileAndRow) {
 TEST_F(MediaCacheTest, MissingOrUnusableFileIsAMissAndDropsTheRow) {
   const auto gone = key_of("gone");
   const auto dir = key_of("dir");
-  ASSERT_TRUE(store().media_cache_put(gone, "image/png", bytes_of(3)));
-  ASSERT_TRUE(store().media_cache_put(dir, "image/png", bytes_of(3)));
-  fs::remove(media() / (gone + ".png"));
-  fs::remove(media() / (dir + ".png"));
+  const auto link = key_of("link");
+  const auto fifo = key_of("fifo");
+  for (const auto& key : {gone, dir, link, fifo}) {
+    ASSERT_TRUE(store().media_cache_put(key, "image/png", bytes_of(3)));
+    fs::remove(media() / (key + ".png"));
+  }
   fs::create_directory(media() / (dir + ".png"));
-  EXPECT_EQ(store().media_cache_get(gone).value(), std::nullopt);
-  EXPECT_EQ(store().media_cache_get(dir).value(), std::nullopt);
+  // The folder may be shared: an entry replaced by a link to a file elsewhere, even a
+  // regular one, is not handed out.
+  const auto outside = dir_.path() / "secret.txt";
+  std::ofstream(outside) << "not for the cache";
+  fs::create_symlink(outside, media() / (link + ".png"));
+  ASSERT_EQ(::mkfifo((media() / (fifo + ".png")).c_str(), 0600), 0);
+  for (const auto& key : {gone, dir, link, fifo}) {
+    EXPECT_EQ(store().media_cache_get(key).value(), std::nullopt) << key;
+  }
   EXPECT_EQ(rows(), 0);
   EXPECT_TRUE(fs::is_directory(media() / (dir + ".png")));
+  EXPECT_EQ(read_file(outside), "not for the cache");
   ASSERT_TRUE(store().media_cache_put(gone, "image/png", bytes_of(3)));
   EXPECT_TRUE(store().media_cache_get(gone).value());
 }

@@ -181,5 +181,80 @@ TEST(OpenStorageTest, UnopenableDatabaseTimesOutWithSqlitesText) {
             "timed out waiting for connection: unable to open database file");
 }
 
+// What no wait can mend fails the start at once, with SQLite's own words rather than the
+// pool's time-out, and the file stays as it was for the user to look at.
+TEST(OpenStorageTest, AFileThatIsNoDatabaseOrMalformedFailsAtOnceAndIsKept) {
+  TempDir dir;
+  const auto not_database = dir.path() / "not-a-database.db";
+  std::ofstream(not_database, std::ios::binary) << std::string(3000, 'x');
+  const auto malformed = dir.path() / "malformed.db";
+  {
+    auto made = sqlite::Connection::open(malformed.string());
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(made->execute_batch("CREATE TABLE t(a); CREATE TABLE u(b);"));
+  }
+  {
+    // The page header of the schema table, right after the file header.
+    std::fstream file(malformed, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(100);
+    file << std::string(12, '\xff');
+  }
+  const std::pair<std::filesystem::path, const char*> cases[] = {
+      {not_database, "file is not a database"},
+      {malformed, "database disk image is malformed"},
+  };
+  for (const auto& [path, message] : cases) {
+    const std::string before = testing::file_bytes(path);
+    auto opened = open_storage(path, dir.path() / "media-cache", 1000);
+    ASSERT_FALSE(opened) << path;
+    EXPECT_EQ(opened.error(), CoreError::storage(message)) << path;
+    EXPECT_EQ(testing::file_bytes(path), before) << path;
+  }
+}
+
+namespace fs = std::filesystem;
+
+fs::perms mode_of(const fs::path& path) {
+  return fs::symlink_status(path).permissions();
+}
+
+// Cached messages are for the user alone, as the XDG base-directory rules suggest.
+TEST(OpenStorageTest, NewFoldersAndTheDatabaseFileAreTheUsersAlone) {
+  TempDir dir;
+  const auto data = dir.path() / "share" / "Vessamy";
+  {
+    auto opened = open_storage(data / "korvel-desktop.db", data / "media-cache", 1000);
+    ASSERT_TRUE(opened) << opened.error().message();
+    ASSERT_TRUE(opened->insert_saved_server("https://a.example", "A"));
+    EXPECT_EQ(mode_of(data / "korvel-desktop.db"), fs::perms::owner_read | fs::perms::owner_write);
+  }
+  EXPECT_EQ(mode_of(dir.path() / "share"), fs::perms::owner_all);
+  EXPECT_EQ(mode_of(data), fs::perms::owner_all);
+  EXPECT_EQ(mode_of(data / "media-cache"), fs::perms::owner_all);
+  for (const auto& entry : fs::directory_iterator(data)) {
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(mode_of(entry.path()), fs::perms::owner_read | fs::perms::owner_write)
+          << entry.path();
+    }
+  }
+}
+
+TEST(OpenStorageTest, ExistingFoldersAndDatabaseKeepTheirModes) {
+  TempDir dir;
+  const auto data = dir.path() / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "korvel-desktop.db").flush();
+  const auto shared = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec;
+  const auto readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::others_read;
+  fs::permissions(data, shared);
+  fs::permissions(data / "korvel-desktop.db", readable);
+  auto opened = open_storage(data / "korvel-desktop.db", data / "media-cache", 1000);
+  ASSERT_TRUE(opened) << opened.error().message();
+  EXPECT_EQ(mode_of(data), shared);
+  EXPECT_EQ(mode_of(data / "korvel-desktop.db"), readable);
+}
+
 }  // namespace
 }  // namespace korvel::core

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,14 @@ inline void run_sql(const LocalStore& store, const char* sql) {
   ASSERT_TRUE(connection) << connection.error().message();
   auto ran = (*connection)->execute_batch(sql);
   ASSERT_TRUE(ran) << ran.error().message();
+}
+
+// The whole content of a file.
+inline std::string file_bytes(const std::filesystem::path& path) {
+  std::string bytes(std::filesystem::file_size(path), '\0');
+  std::ifstream(path, std::ios::binary)
+      .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 // The one integer a query gives.

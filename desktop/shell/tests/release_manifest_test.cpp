@@ -188,6 +188,18 @@ const EvaluateCase kEvaluateCases[] = {
     {"1.0.0",
      manifest("2.0.0", {{"linux-x86_64-portable", asset("https://updates.test/app/v%2F..%5Ca")}}),
      kLinux, std::unexpected("Update manifest points to an untrusted download URL.")},
+    // URL parsers drop tabs and line breaks, and spaces at the end: ".\t." reads as "..".
+    {"1.0.0",
+     manifest("2.0.0", {{"linux-x86_64-portable", asset("https://updates.test/app/.\t./a")}}),
+     kLinux, std::unexpected("Update manifest points to an untrusted download URL.")},
+    {"1.0.0",
+     manifest("2.0.0", {{"linux-x86_64-portable", asset("https://updates.test/app/%2e\n%2e/a")}}),
+     kLinux, std::unexpected("Update manifest points to an untrusted download URL.")},
+    {"1.0.0", manifest("2.0.0", {{"linux-x86_64-portable", asset("https://updates.test/app/.. ")}}),
+     kLinux, std::unexpected("Update manifest points to an untrusted download URL.")},
+    {"1.0.0",
+     manifest("2.0.0", {{"linux-x86_64-portable", asset("https://updates.test/app/v/a b\x7f")}}),
+     kLinux, std::unexpected("Update manifest points to an untrusted download URL.")},
     // Dots that are not a ".." segment, and ".." in the query, stay under the base.
     {"1.0.0",
      manifest("2.0.0",

@@ -1,6 +1,9 @@
 #include "desktop/shell/settings.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "desktop/shell/tests/temp_dir.hpp"
 
@@ -222,6 +225,104 @@ TEST(SettingsFile, DeletedDataDirectoryIsCreatedAgain) {
   DesktopSettings settings;
   settings.collapsed_categories = {"s:c"};
   ASSERT_TRUE(save_desktop_settings(data, settings).has_value());
+  EXPECT_EQ(load_desktop_settings(data), settings);
+}
+
+namespace fs = std::filesystem;
+
+// The data directory may be shared or synced: a link at the backup's name is replaced by
+// the backup, never written through.
+TEST(SettingsFile, TheBackupReplacesALinkAtItsNameInsteadOfFollowingIt) {
+  TempDir dir;
+  const auto data = dir / "data";
+  fs::create_directory(data);
+  write_text(dir / "outside.txt", "not the program's");
+  fs::create_symlink(dir / "outside.txt", data / kRejectedSettingsFileName);
+  write_text(data / kSettingsFileName, "{ not settings");
+  EXPECT_EQ(load_desktop_settings(data), DesktopSettings{});
+  EXPECT_EQ(read_text(dir / "outside.txt"), "not the program's");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / kRejectedSettingsFileName)));
+  EXPECT_EQ(read_text(data / kRejectedSettingsFileName), "{ not settings");
+  EXPECT_EQ(read_text(data / kSettingsFileName), kDefaultText);
+}
+
+// What stands at the settings file's name, and what a start then does with it.
+struct UnusualEntryCase {
+  const char* name;
+  std::function<void(const fs::path& file)> make;
+  bool backed_up;  // else left alone, with the defaults only in memory
+};
+
+const UnusualEntryCase kUnusualEntries[] = {
+    // A FIFO would block the start for good, a link to a device would feed it for good.
+    {"fifo", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, false},
+    {"link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
+     false},
+    {"folder", [](const fs::path& file) { fs::create_directory(file); }, false},
+    {"larger than 1 MiB",
+     [](const fs::path& file) {
+       write_text(file, "{" + std::string(kMaxSettingsFileBytes, ' ') + "}");
+     },
+     true},
+};
+
+class SettingsEntryTest : public ::testing::TestWithParam<UnusualEntryCase> {};
+
+TEST_P(SettingsEntryTest, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
+  const auto& c = GetParam();
+  SCOPED_TRACE(c.name);
+  TempDir dir;
+  const auto file = dir / kSettingsFileName;
+  c.make(file);
+  const auto kind = fs::symlink_status(file).type();
+  EXPECT_EQ(load_desktop_settings(dir.path()), DesktopSettings{});
+  if (c.backed_up) {
+    EXPECT_EQ(read_text(dir / kRejectedSettingsFileName).size(), kMaxSettingsFileBytes + 2);
+    EXPECT_EQ(read_text(file), kDefaultText);
+  } else {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / kRejectedSettingsFileName)));
+    EXPECT_EQ(fs::symlink_status(file).type(), kind);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, SettingsEntryTest, ::testing::ValuesIn(kUnusualEntries));
+
+TEST(SettingsFile, AFileOfExactlyOneMebibyteIsRead) {
+  TempDir dir;
+  const std::string text = "{\"dark_mode\": false}";
+  write_text(dir / kSettingsFileName, text + std::string(kMaxSettingsFileBytes - text.size(), ' '));
+  EXPECT_EQ(load_desktop_settings(dir.path()), with([](auto& s) { s.dark_mode = false; }));
+  EXPECT_FALSE(fs::exists(dir / kRejectedSettingsFileName));
+}
+
+fs::perms mode_of(const fs::path& path) {
+  return fs::symlink_status(path).permissions();
+}
+
+constexpr fs::perms kUserOnlyFile = fs::perms::owner_read | fs::perms::owner_write;
+
+// Settings name the user's servers: what the program creates is the user's alone, while a
+// mode the user chose for an existing file stays.
+TEST(SettingsFile, NewFoldersAndFilesAreTheUsersAloneAndExistingModesStay) {
+  TempDir dir;
+  const auto data = dir / "share" / "Vessamy";
+  ASSERT_TRUE(save_desktop_settings(data, DesktopSettings{}).has_value());
+  EXPECT_EQ(mode_of(dir / "share"), fs::perms::owner_all);
+  EXPECT_EQ(mode_of(data), fs::perms::owner_all);
+  EXPECT_EQ(mode_of(data / kSettingsFileName), kUserOnlyFile);
+
+  write_text(data / kSettingsFileName, "rejected");
+  EXPECT_EQ(load_desktop_settings(data), DesktopSettings{});
+  EXPECT_EQ(mode_of(data / kRejectedSettingsFileName), kUserOnlyFile);
+
+  const auto readable = kUserOnlyFile | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(data / kSettingsFileName, readable);
+  fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  DesktopSettings settings;
+  settings.dark_mode = false;
+  ASSERT_TRUE(save_desktop_settings(data, settings).has_value());
+  EXPECT_EQ(mode_of(data / kSettingsFileName), readable);
+  EXPECT_EQ(mode_of(data), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   EXPECT_EQ(load_desktop_settings(data), settings);
 }
 

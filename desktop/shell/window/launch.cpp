@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "desktop/shell/fs_util.hpp"
 #include "desktop/shell/platform/embedded.hpp"
 #include "desktop/shell/platform/process.hpp"
 #include "desktop/shell/platform/window.hpp"
@@ -173,10 +174,9 @@ int desktop_main(int argc, char** argv) {
   }
   const LaunchOptions options = parse_command_line(process_arguments(argc, argv));
   const std::filesystem::path data_dir = data_directory(options);
-  {
-    std::error_code ignored;
-    std::filesystem::create_directories(data_dir, ignored);
-  }
+  // Cached messages and settings are the user's alone (0700 on POSIX systems); a failure
+  // shows later, where the store or the settings need the folder.
+  (void)create_private_directories(data_dir);
 
   const std::string name = instance_name(data_dir);
   platform::InstanceClaim claim = platform::claim_single_instance(name);
