@@ -46,7 +46,7 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
-using WsStream = websocket::stream<TlsStream>;
+using PlainStream = beast::tcp_stream;
 
 namespace {
 
@@ -120,6 +120,22 @@ void close_now(Stream& stream) {
   tcp_layer.close();
 }
 
+// Ends a connection after its last reply: the TLS close, bounded in time, then the TCP
+// connection; over plain TCP the sending side is shut first so the reply is not cut off.
+asio::awaitable<void> finish_connection(TlsStream& stream) {
+  beast::get_lowest_layer(stream).expires_after(kCloseTimeout);
+  auto [shutdown_error] = co_await stream.async_shutdown(kAwait);
+  (void)shutdown_error;
+  close_now(stream);
+}
+
+asio::awaitable<void> finish_connection(PlainStream& stream) {
+  beast::error_code ignored;
+  stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  stream.close();
+  co_return;
+}
+
 enum class Frame { Text, Binary, Ping, Pong, Close };
 
 struct Outgoing {
@@ -176,10 +192,20 @@ namespace {
 
 using WsState = WsConnection::State;
 
-// The server's side of one WebSocket connection, alive while its read loop or a write runs.
+// The server's side of one WebSocket connection, alive while its read loop or a write runs,
+// over TLS or plain TCP.
 struct WsSession : std::enable_shared_from_this<WsSession> {
-  WsSession(TlsStream&& tls, std::shared_ptr<WsState> shared)
-      : ws(std::move(tls)), state(std::move(shared)) {
+  virtual ~WsSession() = default;
+  virtual void enqueue(Outgoing item) = 0;
+  virtual void drop() = 0;
+};
+
+template <class Next>
+struct WsSessionOver final : WsSession {
+  using WsStream = websocket::stream<Next>;
+
+  WsSessionOver(Next&& next, std::shared_ptr<WsState> shared)
+      : ws(std::move(next)), state(std::move(shared)) {
     // A Close frame the client starts the handshake with reaches the read, and this callback;
     // one that answers ours is read by the close operation instead (see `finish`).
     ws.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
@@ -203,15 +229,16 @@ struct WsSession : std::enable_shared_from_this<WsSession> {
   bool ended = false;
   std::optional<websocket::close_reason> peer_close;
 
-  void enqueue(Outgoing item) {
+  void enqueue(Outgoing item) override {
     outbox.push_back(std::move(item));
     if (!writing) {
       writing = true;
-      asio::co_spawn(ws.get_executor(), drain(shared_from_this()), asio::detached);
+      auto self = std::static_pointer_cast<WsSessionOver>(shared_from_this());
+      asio::co_spawn(ws.get_executor(), drain(std::move(self)), asio::detached);
     }
   }
 
-  void drop() {
+  void drop() override {
     closing = true;
     close_now(ws);
   }
@@ -219,7 +246,7 @@ struct WsSession : std::enable_shared_from_this<WsSession> {
   // Writes the queued frames one at a time: a WebSocket stream takes one write at a time.
   // (GCC 12 miscompiles a co_await inside a conditional expression here: keep each
   // co_await a statement of its own.)
-  static asio::awaitable<void> drain(std::shared_ptr<WsSession> self) {
+  static asio::awaitable<void> drain(std::shared_ptr<WsSessionOver> self) {
     while (!self->outbox.empty()) {
       Outgoing item = std::move(self->outbox.front());
       self->outbox.pop_front();
@@ -421,6 +448,18 @@ bool WsConnection::send_pong(std::string_view payload) {
   return send_frame(state_, Frame::Pong, payload);
 }
 
+bool WsConnection::post_text(std::string frame) {
+  {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->open) return false;
+  }
+  return state_->post([state = state_, frame = std::move(frame)]() mutable {
+    if (auto session = state->session.lock()) {
+      session->enqueue(Outgoing{Frame::Text, std::move(frame), std::nullopt, nullptr});
+    }
+  });
+}
+
 void WsConnection::send_close(std::optional<std::uint16_t> code, std::string_view reason) {
   state_->post([state = state_, code, reason = std::string(reason)] {
     if (auto session = state->session.lock()) {
@@ -491,6 +530,7 @@ std::size_t WsConnection::auto_pongs_sent() const {
 struct TestServer::Impl {
   // The TLS context outlives the scheduler, whose destruction drops the open connections.
   asio::ssl::context tls{asio::ssl::context::tls_server};
+  bool plain = false;  // HTTP and WebSocket without TLS
   asio::io_context context{1};
   tcp::acceptor acceptor{context};
   std::thread thread;
@@ -499,6 +539,7 @@ struct TestServer::Impl {
   mutable std::condition_variable changed;
   std::map<std::pair<std::string, std::string>, Handler> routes;
   std::deque<CannedResponse> queued;
+  Handler fallback;
   std::vector<RecordedRequest> seen;
   UpgradeHandler upgrade_handler;
   std::deque<std::shared_ptr<WsConnection>> ws_waiting;  // accepted, not yet taken
@@ -528,6 +569,8 @@ struct TestServer::Impl {
         CannedResponse next = std::move(queued.front());
         queued.pop_front();
         return next;
+      } else {
+        handler = fallback;
       }
     }
     if (handler) return guarded(handler, request);
@@ -573,6 +616,18 @@ struct TestServer::Impl {
   }
 
   asio::awaitable<void> serve(tcp::socket socket, std::size_t index) {
+    if (plain) {
+      {
+        std::lock_guard lock(mutex);
+        --handshakes_under_way;
+      }
+      changed.notify_all();
+      // Named locals: no temporaries in a statement that holds a co_await (GCC 12).
+      PlainStream stream(std::move(socket));
+      std::string no_server_name;
+      co_await serve_requests(std::move(stream), std::move(no_server_name), index);
+      co_return;
+    }
     TlsStream stream(std::move(socket), tls);
     beast::get_lowest_layer(stream).expires_after(kIdleTimeout);
     auto [handshake_error] =
@@ -585,8 +640,14 @@ struct TestServer::Impl {
     changed.notify_all();
     if (handshake_error) co_return;
     const char* sni = SSL_get_servername(stream.native_handle(), TLSEXT_NAMETYPE_host_name);
-    const std::string server_name = sni ? sni : "";
+    std::string server_name = sni ? sni : "";
+    co_await serve_requests(std::move(stream), std::move(server_name), index);
+  }
 
+  // Reads requests one after another and answers each, until the connection ends or turns
+  // into a WebSocket.
+  template <class Stream>
+  asio::awaitable<void> serve_requests(Stream stream, std::string server_name, std::size_t index) {
     beast::flat_buffer buffer;
     for (;;) {
       http::request_parser<http::string_body> parser;
@@ -640,21 +701,19 @@ struct TestServer::Impl {
       if (write_error) co_return;
       if (close) break;
     }
-    beast::get_lowest_layer(stream).expires_after(kCloseTimeout);
-    auto [shutdown_error] = co_await stream.async_shutdown(kAwait);
-    (void)shutdown_error;
-    close_now(stream);
+    co_await finish_connection(stream);
   }
 
-  asio::awaitable<void> run_websocket(TlsStream stream, http::request<http::string_body> message,
+  template <class Stream>
+  asio::awaitable<void> run_websocket(Stream stream, http::request<http::string_body> message,
                                       RecordedRequest request) {
     // The WebSocket layer keeps its own time-outs.
     beast::get_lowest_layer(stream).expires_never();
     auto state = std::make_shared<WsState>();
     state->upgrade = std::move(request);
-    auto session = std::make_shared<WsSession>(std::move(stream), state);
+    auto session = std::make_shared<WsSessionOver<Stream>>(std::move(stream), state);
     state->session = session;
-    WsStream& ws = session->ws;
+    auto& ws = session->ws;
     ws.set_option(websocket::stream_base::timeout{std::chrono::seconds(5),
                                                   websocket::stream_base::none(), false});
     ws.read_message_max(kWsMessageLimit);
@@ -675,6 +734,21 @@ struct TestServer::Impl {
     changed.notify_all();
     co_await session->read_loop();
   }
+
+  // Listens on 127.0.0.1 and starts the server's thread.
+  void start(std::uint16_t port) {
+    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(tcp::acceptor::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen();
+    auto loop = accept_loop();
+    asio::co_spawn(context, std::move(loop), asio::detached);
+    thread = std::thread([this] {
+      pthread_setname_np(pthread_self(), "test-server");
+      context.run();
+    });
+  }
 };
 
 TestServer::TestServer(const TestCertificate& certificate) : impl_(std::make_unique<Impl>()) {
@@ -683,17 +757,12 @@ TestServer::TestServer(const TestCertificate& certificate) : impl_(std::make_uni
   impl_->tls.use_private_key(
       asio::buffer(certificate.private_key_pem.data(), certificate.private_key_pem.size()),
       asio::ssl::context::pem);
-  const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
-  impl_->acceptor.open(endpoint.protocol());
-  impl_->acceptor.set_option(tcp::acceptor::reuse_address(true));
-  impl_->acceptor.bind(endpoint);
-  impl_->acceptor.listen();
-  auto loop = impl_->accept_loop();
-  asio::co_spawn(impl_->context, std::move(loop), asio::detached);
-  impl_->thread = std::thread([this] {
-    pthread_setname_np(pthread_self(), "test-server");
-    impl_->context.run();
-  });
+  impl_->start(0);
+}
+
+TestServer::TestServer(PlainTcp plain) : impl_(std::make_unique<Impl>()) {
+  impl_->plain = true;
+  impl_->start(plain.port);
 }
 
 TestServer::~TestServer() {
@@ -723,11 +792,11 @@ std::uint16_t TestServer::port() const {
 }
 
 std::string TestServer::base_url(std::string_view host) const {
-  return fmt::format("https://{}:{}", host, port());
+  return fmt::format("{}://{}:{}", impl_->plain ? "http" : "https", host, port());
 }
 
 std::string TestServer::ws_url(std::string_view host) const {
-  return fmt::format("wss://{}:{}{}", host, port(), kWsPath);
+  return fmt::format("{}://{}:{}{}", impl_->plain ? "ws" : "wss", host, port(), kWsPath);
 }
 
 void TestServer::route(std::string method, std::string path, Handler handler) {
@@ -743,6 +812,11 @@ void TestServer::route(std::string method, std::string path, CannedResponse resp
 void TestServer::enqueue(CannedResponse response) {
   std::lock_guard lock(impl_->mutex);
   impl_->queued.push_back(std::move(response));
+}
+
+void TestServer::set_fallback(Handler handler) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->fallback = std::move(handler);
 }
 
 std::vector<RecordedRequest> TestServer::requests() const {

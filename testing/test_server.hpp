@@ -34,6 +34,13 @@
 // Everything here may be called from any thread. Handlers run on the server's thread and
 // must not block it: to hold a reply back, give it a `delay`. A handler that throws answers
 // 500 with the exception's message.
+//
+// Built with `PlainTcp` instead of a certificate, the server speaks plain HTTP and WebSocket
+// without TLS ("http://" and "ws://"), optionally on a port of the caller's choice; all else
+// is the same:
+//
+//   korvel::testing::TestServer server{korvel::testing::PlainTcp{}};
+//   server.base_url("127.0.0.1");   // "http://127.0.0.1:PORT"
 
 #include <chrono>
 #include <cstddef>
@@ -132,6 +139,9 @@ class WsConnection {
   bool send_binary(std::string_view data);
   bool send_ping(std::string_view payload);
   bool send_pong(std::string_view payload);
+  // Queues one text frame after every frame queued before it and returns at once, without
+  // waiting for the write; false when the connection has ended or the server stopped.
+  bool post_text(std::string frame);
 
   // Starts the close handshake with a Close frame holding `code` and `reason` (at most 123
   // bytes), or with no payload at all when there is no code, and returns at once; its end
@@ -165,15 +175,22 @@ class WsConnection {
   std::shared_ptr<State> state_;
 };
 
+// Asks for plain TCP: HTTP and WebSocket without TLS.
+struct PlainTcp {
+  std::uint16_t port = 0;  // on 127.0.0.1; 0 takes an ephemeral port
+};
+
 class TestServer {
  public:
   explicit TestServer(const TestCertificate& certificate);
+  // Throws (boost::system::system_error, a std::runtime_error) when the port cannot be bound.
+  explicit TestServer(PlainTcp plain);
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
 
   std::uint16_t port() const;
-  // "https://HOST:PORT" and "wss://HOST:PORT/ws".
+  // "https://HOST:PORT" and "wss://HOST:PORT/ws" ("http" and "ws" over plain TCP).
   std::string base_url(std::string_view host = "localhost") const;
   std::string ws_url(std::string_view host = "localhost") const;
 
@@ -182,6 +199,9 @@ class TestServer {
   void route(std::string method, std::string path, CannedResponse response);
   // Answers the next request that no route matches (first queued, first used).
   void enqueue(CannedResponse response);
+  // Answers the requests that no route matches while no queued reply waits, in place of
+  // 404 (none: 404 again).
+  void set_fallback(Handler handler);
 
   // Every request received so far, WebSocket upgrade requests included, oldest first.
   std::vector<RecordedRequest> requests() const;
