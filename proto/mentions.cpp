@@ -1,3 +1,5 @@
+// Mention scanning: code blocks and spans blanked out, "@" names read, folded and de-duplicated.
+
 #include "proto/mentions.hpp"
 
 #include <unicode/bytestream.h>
@@ -132,17 +134,26 @@ std::string blank_code_spans(std::string_view text) {
   return out;
 }
 
-std::string full_lower_case(std::string_view name) {
+}  // namespace
+
+std::string unicode_lower(std::string_view text) {
   std::string lower;
-  icu::StringByteSink<std::string> sink(&lower, static_cast<int32_t>(name.size()));
+  icu::StringByteSink<std::string> sink(&lower, static_cast<int32_t>(text.size()));
   UErrorCode status = U_ZERO_ERROR;
-  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(name.data(), static_cast<int32_t>(name.size())),
+  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
                             sink, nullptr, status);
-  if (U_FAILURE(status)) return std::string(name);
+  if (U_FAILURE(status)) return std::string(text);
   return lower;
 }
 
-}  // namespace
+bool mentions_name(const MentionScan& scan, std::string_view name) {
+  if (scan.names.empty()) return false;
+  const std::string own = unicode_lower(name);
+  for (const auto& mentioned : scan.names) {
+    if (unicode_lower(mentioned) == own) return true;
+  }
+  return false;
+}
 
 MentionScan parse_mentions(std::string_view text) {
   MentionScan scan;
@@ -174,7 +185,7 @@ MentionScan parse_mentions(std::string_view text) {
       scan.everyone = true;
     } else if (equals_ignoring_ascii_case(name, "here")) {
       scan.here = true;
-    } else if (seen.insert(full_lower_case(name)).second) {
+    } else if (seen.insert(unicode_lower(name)).second) {
       scan.names.emplace_back(name);
     }
   }

@@ -296,8 +296,8 @@ bool mentions_user(const ServerSnapshot& snapshot, const Message& message) {
   const proto::MentionScan scan = proto::parse_mentions(message.content);
   if (scan.everyone || scan.here) return true;
   const Member* self = find_member_by_id(snapshot.members, snapshot.your_user_id);
-  return self != nullptr && !self->username.empty() &&
-         contains_str_ignore_ascii_case(scan.names, self->username);
+  // Folded as the desktop's highlight folds, so that a notification and a highlight agree.
+  return self != nullptr && !self->username.empty() && proto::mentions_name(scan, self->username);
 }
 
 void on_message_create(Dispatch& d, const proto::Envelope& envelope) {

@@ -215,6 +215,10 @@ Task<CoreResult<proto::Envelope>> request_with_new_id(std::shared_ptr<Engine> en
 void install_session(const std::shared_ptr<Engine>& engine, std::string_view server_id,
                      std::optional<ServerSnapshot> stored_snapshot, SessionStarter start) {
   const std::uint64_t generation = engine->next_generation.fetch_add(1);
+  auto [commands, receiver] = unbounded_channel<SessionCommand>();
+  // The handle goes into the record before the task exists; the task is attached to it once
+  // started. Commands queued meanwhile wait in the channel.
+  const auto handle = std::make_shared<SessionHandle>(std::move(commands), TaskHandle{});
   std::shared_ptr<SessionHandle> replaced;
   {
     std::unique_lock lock(engine->sessions.lock);
@@ -222,12 +226,23 @@ void install_session(const std::shared_ptr<Engine>& engine, std::string_view ser
     if (!record.snapshot) record.snapshot = std::move(stored_snapshot);
     record.generation = generation;
     fail_pending_requests(*record.pending, "Reconnecting");
-    replaced = std::move(record.handle);
-    auto [commands, receiver] = unbounded_channel<SessionCommand>();
-    SessionEventSink sink{std::string(server_id), engine, generation};
-    TaskHandle task = start(std::move(receiver), std::move(sink));
-    record.handle = std::make_shared<SessionHandle>(std::move(commands), std::move(task));
+    replaced = std::exchange(record.handle, handle);
   }
+  // Started only now that the lock is released: on one of the run time's workers the task
+  // runs at once, up to its first wait, and its first report takes the sessions lock.
+  SessionEventSink sink{std::string(server_id), engine, generation};
+  TaskHandle task = start(std::move(receiver), std::move(sink));
+  bool attached = false;
+  {
+    std::lock_guard lock(handle->task_mutex);
+    // No task slot left means the session was shut down (replaced or disconnected) before
+    // its task was attached.
+    if (handle->task) {
+      handle->task = std::move(task);
+      attached = true;
+    }
+  }
+  if (!attached) task.abort();
   if (replaced) shutdown_session(*replaced);
 }
 

@@ -74,16 +74,18 @@ Task<CoreResult<proto::Envelope>> request_with_new_id(std::shared_ptr<Engine> en
                                                       std::string server_id, std::string op);
 
 // Starts a session task for the server; called with the receiving end of the new session's
-// command channel and its sink, while the sessions lock is held, and gives the task's
-// handle (an empty one for a task that cannot be aborted).
+// command channel and its sink, after the sessions lock is released (the task may run and
+// report at once), and gives the task's handle (an empty one for a task that cannot be
+// aborted).
 using SessionStarter =
     std::move_only_function<TaskHandle(UnboundedReceiver<SessionCommand>, SessionEventSink)>;
 
 // Binds a new session task to the server: takes a new generation, creates the server's
 // record when it has none (putting `stored_snapshot` in when the record holds no snapshot),
-// fails the waiting requests with "Reconnecting", starts the task through `start` and
-// stores its handle, and then shuts the replaced session down. The record's state is left
-// to the task's reports.
+// fails the waiting requests with "Reconnecting" and stores the new session's handle; then
+// starts the task through `start` outside the lock and attaches it to that handle (aborting
+// it when the session was shut down meanwhile), and shuts the replaced session down. The
+// record's state is left to the task's reports.
 void install_session(const std::shared_ptr<Engine>& engine, std::string_view server_id,
                      std::optional<ServerSnapshot> stored_snapshot, SessionStarter start);
 

@@ -53,16 +53,8 @@ core::Task<core::CoreResult<proto::MeResponse>> check_profile(std::shared_ptr<co
       std::move(bearer), std::nullopt);
   if (!profile) co_return profile;
   // The session connects in the background; its outcome shows as connection states, never
-  // in this operation's event. connect_server is called from the blocking pool, inside the
-  // run time: on one of the run time's own workers the new session task would start at
-  // once, while the engine's sessions lock is still held, and end on its first report.
-  core::Runtime* runtime = core::Runtime::current();
-  auto connect = [runtime, engine, server_id = std::move(server_id), token = std::move(token)] {
-    std::optional<core::Runtime::Enter> enter;
-    if (runtime != nullptr) enter.emplace(*runtime);
-    (void)core::connect_server(engine, server_id, token);
-  };
-  co_await core::run_blocking(std::move(connect));
+  // in this operation's event.
+  (void)core::connect_server(engine, server_id, token);
   co_return profile;
 }
 

@@ -135,6 +135,12 @@ class ConnectionsTest : public ::testing::Test {
   std::vector<std::string> states_;
 };
 
+// Connects from inside a task, that is from one of the run time's workers: no Enter guard
+// is active there, so a success shows that the call ran on a worker.
+Task<CoreResult<void>> connect_from_worker(std::shared_ptr<Engine> engine, std::string id) {
+  co_return connect_server(engine, id, "tok-1");
+}
+
 struct AddCase {
   const char* address;
   const char* name;
@@ -226,6 +232,27 @@ TEST_F(ConnectionsTest, AConnectedServerIdentifiesWithTheTokenAsGivenAndAnswersR
                                                 id + ":Disconnected"}));
   EXPECT_EQ(connection_state_of(*engine, id), ConnectionState::Disconnected);
   EXPECT_TRUE(has_record(id));  // the record stays, with its snapshot
+}
+
+TEST_F(ConnectionsTest, AConnectFromARunTimeWorkerConnects) {
+  const std::string id = save();
+  const auto connected = runtime->block_on(connect_from_worker(engine, id));
+  ASSERT_TRUE(connected) << connected.error().debug_text();
+  auto ws = server.accept_ws(5s);
+  ASSERT_NE(ws, nullptr) << "the session task never connected";
+  ASSERT_TRUE(ws->send_text(hello_frame("e1")));
+  EXPECT_EQ(ws->receive_text(5s).text, identify_text());
+  ASSERT_TRUE(ws->send_text(server_state_frame()));
+  ASSERT_TRUE(wait_for_state(id + ":Connected"));
+  EXPECT_EQ(states(), (std::vector<std::string>{id + ":Connecting", id + ":Connected"}));
+
+  // The session answers requests like one connected from outside the run time.
+  auto answered = request(id, "n-1");
+  EXPECT_EQ(ws->receive_text(5s).text, R"({"op":"FETCH_PINNED","nonce":"n-1"})");
+  ASSERT_TRUE(ws->send_text(R"({"op":"TEST_REPLY","nonce":"n-1","d":{}})"));
+  const Reply reply = answered.get();
+  ASSERT_TRUE(reply) << reply.error().debug_text();
+  EXPECT_EQ(reply->op, "TEST_REPLY");
 }
 
 TEST_F(ConnectionsTest, ASecondConnectReplacesTheSessionAndIgnoresTheOldOne) {

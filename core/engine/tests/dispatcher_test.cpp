@@ -453,6 +453,13 @@ void view(ServerSession& s, const char* channel) {
   s.active_channel_id = channel;
 }
 
+// Gives the own member (u-me, first in the list) another username.
+std::function<void(ServerSession&)> own_username(std::string username) {
+  return [username = std::move(username)](ServerSession& s) {
+    s.snapshot->members.at(0).username = username;
+  };
+}
+
 const std::vector<MessageCase>& message_cases() {
   // Before each case: general 0 "all", random 1 "mentions", quiet 2 "muted", dm-bob 0
   // "all", dm-dave 0 "mentions"; the total is 1.
@@ -489,6 +496,15 @@ const std::vector<MessageCase>& message_cases() {
        std::nullopt},
       {"mentions level, own name in code", as_is, "random", "u-bob", "see `@alice`", false, 2, 2,
        std::nullopt},
+      // Names fold by full Unicode lower-casing, as the desktop's highlight folds them.
+      {"mentions level, non-ASCII own name in lower case", own_username("Ärger"), "random", "u-bob",
+       "so viel @ärger", false, 2, 2, NotifiedAs{"random", false, true}},
+      {"mentions level, Greek own name in lower case", own_username("ΣΊΣΥΦΟΣ"), "random", "u-bob",
+       "@σίσυφος?", false, 2, 2, NotifiedAs{"random", false, true}},
+      {"mentions level, Greek own name in capitals", own_username("σίσυφος"), "random", "u-bob",
+       "ΑΝΤΙΟ @ΣΊΣΥΦΟΣ", false, 2, 2, NotifiedAs{"random", false, true}},
+      {"mentions level, a letter without its diaeresis is another name", own_username("Ärger"),
+       "random", "u-bob", "@arger", false, 2, 2, std::nullopt},
       {"mentions level, no own member",
        [](ServerSession& s) { s.snapshot->members.erase(s.snapshot->members.begin()); }, "random",
        "u-bob", "@alice", false, 2, 2, std::nullopt},

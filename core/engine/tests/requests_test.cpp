@@ -13,6 +13,7 @@
 #include <future>
 #include <regex>
 
+#include "core/engine/connections.hpp"
 #include "core/engine/tests/engine_fixture.hpp"
 #include "proto/ops.hpp"
 #include "proto/requests.hpp"
@@ -227,6 +228,37 @@ TEST_F(Requests, WaitingRequestsEndWithTheReasonTheirSessionEnded) {
   ASSERT_TRUE(second.next_sent());
   handle_session_event(second.sink, SessionEvent{SessionEvent::Disconnected{}});
   EXPECT_EQ(dropped.get(), std::unexpected(CoreError::disconnected("WebSocket disconnected")));
+}
+
+Task<void> wait_an_hour() {
+  boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, 1h);
+  co_await timer.async_wait(boost::asio::use_awaitable);
+}
+
+TEST_F(Requests, ASessionTaskStartsOutsideTheLockAndIsAbortedWhenShutDownBeforeItIsAttached) {
+  // A task on one of the run time's workers runs at once and reports before its starter
+  // returns; the report takes the sessions lock.
+  std::optional<StandIn> session;
+  install_session(engine, "s1", std::nullopt,
+                  [&](UnboundedReceiver<SessionCommand> commands, SessionEventSink sink) {
+                    session.emplace(StandIn{std::move(commands), std::move(sink)});
+                    session->report(ConnectionState::Connecting);
+                    return TaskHandle{};
+                  });
+  ASSERT_TRUE(session);
+  EXPECT_EQ(connection_state_of(*engine, "s1"), ConnectionState::Connecting);
+
+  // Disconnected while its task is starting: the task is aborted once it is attached.
+  TaskHandle task;
+  install_session(engine, "s1", std::nullopt,
+                  [&](UnboundedReceiver<SessionCommand>, SessionEventSink) {
+                    disconnect_server(*engine, "s1");
+                    task = runtime.spawn_abortable(wait_an_hour());
+                    return task;
+                  });
+  for (int i = 0; i < 1000 && !task.finished(); ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(task.finished());
+  EXPECT_EQ(connection_state_of(*engine, "s1"), ConnectionState::Disconnected);
 }
 
 TEST_F(Requests, ASessionThatEndsForGoodIsAnnouncedBySessionErrorAlone) {
