@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/engine/engine.hpp"
+#include "core/model/error.hpp"
 #include "core/model/message.hpp"
 #include "core/model/records.hpp"
 #include "core/store/media_cache.hpp"
@@ -42,11 +43,14 @@ struct AuthResult {
   bool operator==(const AuthResult&) const = default;
 };
 
-// 14: the start-up profile check of a stored token, handed back unchanged.
+// 14: the start-up profile check of a stored token, handed back unchanged. A failure also
+// carries the kind of the error that ended the check, so that only a refused token counts
+// as an expired session (none: the kind is not known, and the failure text decides).
 struct SessionCheck {
   std::string server_id;
   std::string token;
   Outcome<proto::MeResponse> result;
+  std::optional<core::ErrorKind> error_kind = std::nullopt;
   bool operator==(const SessionCheck&) const = default;
 };
 

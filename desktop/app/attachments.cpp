@@ -62,9 +62,15 @@ void attach_files(KorvelApp& app, const std::vector<std::filesystem::path>& path
                         NoticeKind::Error);
       continue;
     }
+    // Only the size is looked at here: the upload reads the file on the blocking pool, and
+    // checks the limit again for a file that grows meanwhile.
     const auto size = app.ports.files->size(path);
     if (!size) {
       set_status_notice(app, fmt::format(kReadAttachmentFailedText, file_name), NoticeKind::Error);
+      continue;
+    }
+    if (*size > kMaxUploadBytes) {
+      set_status_notice(app, fmt::format(kFileTooLargeText, file_name), NoticeKind::Error);
       continue;
     }
     start_attachment_upload(app, server_id, token, std::move(file_name), std::string(content_type),
@@ -101,6 +107,75 @@ bool paste_clipboard_image(KorvelApp& app) {
                           std::move(*png), size);
   app.mark_changed();
   return true;
+}
+
+void remove_pending_attachment_action(KorvelApp& app, std::string_view local_id) {
+  std::erase_if(app.composer_attachments, [&](const PendingAttachment& attachment) {
+    return attachment.local_id == local_id;
+  });
+  app.mark_changed();
+}
+
+void open_file_picker(KorvelApp& app, FilePickKind kind) {
+  app.ports.spawner->pick_files(kind);
+}
+
+namespace {
+
+enum class ImageUpload : std::uint8_t { Avatar, Banner };
+
+void upload_image(KorvelApp& app, const std::filesystem::path& path, ImageUpload which) {
+  const ServerEntry* entry = active_entry(app);
+  if (entry == nullptr || !entry->token) return;
+  const bool avatar = which == ImageUpload::Avatar;
+  std::string file_name = path_to_utf8(path.filename());
+  if (file_name.empty() || !proto::is_valid_utf8(file_name)) {
+    file_name = avatar ? "avatar.png" : "banner.png";
+  }
+  const auto size = app.ports.files->size(path);
+  if (!size) {
+    set_status_notice(app,
+                      avatar ? fmt::format(kReadAvatarFailedText, size.error())
+                             : fmt::format(kReadBannerFailedText, size.error()),
+                      NoticeKind::Error);
+    app.mark_changed();
+    return;
+  }
+  if (*size > kMaxUploadBytes) {
+    set_status_notice(app, fmt::format(kFileTooLargeText, file_name), NoticeKind::Error);
+    app.mark_changed();
+    return;
+  }
+  std::string content_type(mime_for_extension(path_to_utf8(path)));
+  if (avatar) {
+    app.ports.spawner->upload_avatar(entry->saved.id, *entry->token, std::move(file_name),
+                                     std::move(content_type), path);
+  } else {
+    app.ports.spawner->upload_banner(entry->saved.id, *entry->token, std::move(file_name),
+                                     std::move(content_type), path);
+  }
+}
+
+}  // namespace
+
+void upload_avatar(KorvelApp& app, const std::filesystem::path& path) {
+  upload_image(app, path, ImageUpload::Avatar);
+}
+
+void upload_server_banner(KorvelApp& app, const std::filesystem::path& path) {
+  upload_image(app, path, ImageUpload::Banner);
+}
+
+void remove_avatar_action(KorvelApp& app, std::string_view server_id,
+                          const std::optional<std::string>& token) {
+  if (!token) return;
+  app.ports.spawner->remove_avatar(std::string(server_id), *token);
+}
+
+void remove_banner_action(KorvelApp& app, std::string_view server_id,
+                          const std::optional<std::string>& token) {
+  if (!token) return;
+  app.ports.spawner->remove_banner(std::string(server_id), *token);
 }
 
 }  // namespace korvel::desktop::app

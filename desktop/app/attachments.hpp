@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,9 @@ namespace korvel::desktop::app {
 // administrator among the effective permissions.
 bool may_attach_files(const ServerEntry& entry);
 
-// Each file of an allowed type that exists becomes a pending attachment, read by its
-// upload; the others are reported as Error notices (the last one shown). Re-renders.
+// Each file of an allowed type that exists and holds at most kMaxUploadBytes becomes a
+// pending attachment, read by its upload on the run time's blocking pool (never here); the
+// others are reported as Error notices (the last one shown). Re-renders.
 void attach_files(KorvelApp& app, const std::vector<std::filesystem::path>& paths);
 
 // Adds the pending attachment of `size_bytes` bytes and starts its upload, which reads a
@@ -31,5 +33,25 @@ void start_attachment_upload(KorvelApp& app, std::string server_id, std::string 
 // clipboard holds no image or there is no active server with a token to upload to; true
 // when the image was attached or refused for want of the permission.
 bool paste_clipboard_image(KorvelApp& app);
+
+// Removes every pending attachment with the local id; an upload in flight runs on and its
+// result is dropped.
+void remove_pending_attachment_action(KorvelApp& app, std::string_view local_id);
+
+// Opens the native file dialog; its choice arrives as FilesPicked. No re-render.
+void open_file_picker(KorvelApp& app, FilePickKind kind);
+
+// Uploads the picked file as the user's avatar or the active server's banner; the upload
+// reads it on the run time. Nothing happens without an active server holding a token; a file
+// that cannot be looked at or is over kMaxUploadBytes is an Error notice.
+void upload_avatar(KorvelApp& app, const std::filesystem::path& path);
+void upload_server_banner(KorvelApp& app, const std::filesystem::path& path);
+
+// The control carries the server id and token as the dialog was drawn; without a token
+// nothing happens.
+void remove_avatar_action(KorvelApp& app, std::string_view server_id,
+                          const std::optional<std::string>& token);
+void remove_banner_action(KorvelApp& app, std::string_view server_id,
+                          const std::optional<std::string>& token);
 
 }  // namespace korvel::desktop::app

@@ -72,4 +72,10 @@ void request_visible_media(KorvelApp& app) {
   }
 }
 
+void open_image_lightbox_action(KorvelApp& app, std::string_view key, std::uint8_t kind,
+                                std::string_view name) {
+  app.modal = modal::ImageLightbox{std::string(key), kind, std::string(name)};
+  app.mark_changed();
+}
+
 }  // namespace korvel::desktop::app

@@ -3,6 +3,7 @@
 // Media requests: every image the current view needs and every file the user opens is
 // fetched once into the local media cache, named by its media key.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,10 @@ void request_public_image(KorvelApp& app, std::string_view server_id, std::strin
 // The active server's banner, its members' avatars and the image attachments of the
 // selected channel; keys already loaded or pending are skipped.
 void request_visible_media(KorvelApp& app);
+
+// The image viewer on a loaded image: its media key, the kind byte the attachment view
+// passes through, and the file name. Replaces any open dialog.
+void open_image_lightbox_action(KorvelApp& app, std::string_view key, std::uint8_t kind,
+                                std::string_view name);
 
 }  // namespace korvel::desktop::app

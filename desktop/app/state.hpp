@@ -178,6 +178,7 @@ struct ConfirmDeleteMessage {
   bool operator==(const ConfirmDeleteMessage&) const = default;
 };
 struct ConfirmLogout {
+  std::string server_id;
   bool all_devices = false;
   bool operator==(const ConfirmLogout&) const = default;
 };
@@ -224,6 +225,18 @@ using UpdateState =
     std::variant<update_state::Idle, update_state::Checking, update_state::UpToDate,
                  update_state::Available, update_state::Installing, update_state::Failed>;
 
+// A message handed to the send operation, kept until its result arrives so that a failed
+// send can put it back into the composer.
+struct PendingSend {
+  std::string server_id;
+  std::string channel_id;
+  std::string text;  // the composer's text as it was
+  std::optional<ReplyTarget> reply_target;
+  std::vector<PendingAttachment> attachments;
+
+  bool operator==(const PendingSend&) const = default;
+};
+
 // The role editor's twelve toggles, in RolePermissions order: a new role may send, read,
 // attach, react and invite.
 inline constexpr std::array<bool, 12> kNewRolePermissions = {
@@ -237,6 +250,18 @@ struct ScrollRequest {
   std::size_t index = 0;  // the message's position in the timeline, for ToIndex
 
   bool operator==(const ScrollRequest&) const = default;
+};
+
+// The text input that the front end gives the keyboard focus at its next layout; the front
+// end takes the request once it has acted on it.
+enum class FocusTarget : std::uint8_t {
+  Composer = 0,
+  EditMessage = 1,
+  Search = 2,
+  ChannelName = 3,
+  CategoryName = 4,
+  DmFilter = 5,
+  AddServerUrl = 6
 };
 
 class TimelineScroll {
@@ -308,6 +333,9 @@ class KorvelApp {
   std::optional<MonotonicTime> highlight_expires_at;
   std::optional<MonotonicTime> last_typing_sent_at;
   TimelineScroll timeline_scroll;
+  std::optional<FocusTarget> focus_request;
+  // Sends still waiting for their result, oldest first.
+  std::vector<PendingSend> pending_sends;
   // Media key to the cached file's path.
   std::unordered_map<std::string, std::string> loaded_media;
   std::unordered_set<std::string> pending_media;

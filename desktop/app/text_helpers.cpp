@@ -1,9 +1,6 @@
 // Text rules shared by the app and the views.
 #include "desktop/app/text_helpers.hpp"
 
-#include <unicode/bytestream.h>
-#include <unicode/casemap.h>
-
 #include "proto/mentions.hpp"
 #include "proto/utf8.hpp"
 
@@ -17,25 +14,9 @@ std::string take_chars(std::string_view text, std::size_t count) {
   return std::string(text.substr(0, end));
 }
 
-std::string unicode_lower(std::string_view text) {
-  std::string lower;
-  icu::StringByteSink<std::string> sink(&lower, static_cast<int32_t>(text.size()));
-  UErrorCode status = U_ZERO_ERROR;
-  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
-                            sink, nullptr, status);
-  if (U_FAILURE(status)) return std::string(text);
-  return lower;
-}
-
 bool mentions_me(std::string_view text, std::string_view name) {
   const proto::MentionScan scan = proto::parse_mentions(text);
-  if (scan.everyone || scan.here) return true;
-  if (scan.names.empty()) return false;
-  const std::string own = unicode_lower(name);
-  for (const auto& mentioned : scan.names) {
-    if (unicode_lower(mentioned) == own) return true;
-  }
-  return false;
+  return scan.everyone || scan.here || proto::mentions_name(scan, name);
 }
 
 std::string dm_title(const std::vector<core::Member>& participants, std::string_view own_user_id) {

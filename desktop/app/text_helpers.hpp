@@ -17,10 +17,6 @@ namespace korvel::desktop::app {
 // A byte that is not UTF-8 counts as one character and is kept as it is.
 std::string take_chars(std::string_view text, std::size_t count);
 
-// The full Unicode lower-case form of a text, as the mention scan of the wire protocol
-// compares names.
-std::string unicode_lower(std::string_view text);
-
 // Whether the text mentions "everyone" or "here", or mentions `name`: the mention scan's
 // names and `name` compared by their Unicode lower-case forms, the rule by which the scan
 // itself tells names apart, so that the highlight agrees with the server's notification.

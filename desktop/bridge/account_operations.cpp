@@ -1,10 +1,10 @@
 // The account operations over a server's HTTP API: sign-in, registration, the profile check
+// that connects a server with a stored token, and the two sign-outs.
 
 // GCC reports false positives inside inlined Asio code (its type-erased executors and its
 // recycling allocator of coroutine frames); they are not in this code.
 #pragma GCC diagnostic ignored "-Wnull-dereference"
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-// that connects a server with a stored token, and the two sign-outs.
 
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
@@ -112,12 +112,14 @@ core::Task<void> bridge_register(OperationContext context, std::string username,
 
 core::Task<void> bridge_fetch_me(OperationContext context, std::string token) {
   auto work = check_profile(context.engine, context.server_id, token);
+  core::CoreResult<proto::MeResponse> result = co_await without_exceptions(std::move(work));
+  // The kind decides whether a failed check ends the session, so it travels with the text.
+  std::optional<core::ErrorKind> error_kind;
+  if (!result) error_kind = result.error().kind();
   // The token checked is handed back unchanged.
-  auto make_event = [server_id = context.server_id,
-                     token = std::move(token)](app::Outcome<proto::MeResponse> result) mutable {
-    return app::app_event::SessionCheck{std::move(server_id), std::move(token), std::move(result)};
-  };
-  return report_operation(std::move(context.events), std::move(work), std::move(make_event));
+  app::app_event::SessionCheck event{std::move(context.server_id), std::move(token),
+                                     outcome_of(std::move(result)), error_kind};
+  context.events.send(app::AppEvent(std::move(event)));
 }
 
 core::Task<void> bridge_logout(OperationContext context, std::string token) {

@@ -315,6 +315,9 @@ class FakeClipboard final : public Clipboard {
 class FakeFileReader final : public FileReader {
  public:
   std::map<std::filesystem::path, std::string> files;
+  // Sizes reported for files that `files` does not hold, so that a test of a large file
+  // needs no large buffer; reading such a file fails.
+  std::map<std::filesystem::path, std::uint64_t> sizes;
 
   std::expected<std::string, std::string> read(const std::filesystem::path& path) override {
     if (const auto it = files.find(path); it != files.end()) return it->second;
@@ -322,6 +325,7 @@ class FakeFileReader final : public FileReader {
   }
   std::expected<std::uint64_t, std::string> size(const std::filesystem::path& path) override {
     if (const auto it = files.find(path); it != files.end()) return it->second.size();
+    if (const auto it = sizes.find(path); it != sizes.end()) return it->second;
     return std::unexpected(std::string("No such file or directory"));
   }
 };

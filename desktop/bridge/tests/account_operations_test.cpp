@@ -133,6 +133,7 @@ TEST_F(AccountOperations, ProfileWithoutAvatarKeyConnectsToo) {
   auto check = only_event<ev::SessionCheck>();
   ASSERT_TRUE(check.result) << check.result.error();
   EXPECT_EQ(check.result->avatar_url, std::nullopt);
+  EXPECT_EQ(check.error_kind, std::nullopt);
   EXPECT_TRUE(has_session());
 }
 
@@ -143,6 +144,7 @@ TEST_F(AccountOperations, FailedProfileCheckConnectsNothing) {
   auto check = only_event<ev::SessionCheck>();
   EXPECT_EQ(check.token, "tok-old");
   EXPECT_EQ(check.result, std::unexpected(std::string("Session expired")));
+  EXPECT_EQ(check.error_kind, core::ErrorKind::Auth);
   EXPECT_FALSE(has_session());
 }
 

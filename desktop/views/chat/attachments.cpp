@@ -20,15 +20,6 @@ bool has_user(const core::ReactionGroup& group, std::string_view user_id) {
 
 }  // namespace
 
-std::string media_key(std::string_view server_id, std::string_view url) {
-  std::string key;
-  key.reserve(server_id.size() + 2 + url.size());
-  key += server_id;
-  key += "::";
-  key += url;
-  return key;
-}
-
 AttachmentView attachment_view(const core::Attachment& attachment, std::size_t index,
                                std::size_t row_index, std::string_view server_id,
                                const MediaLookup& loaded_media) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/model/message.hpp"
+#include "desktop/app/media.hpp"
 #include "desktop/views/root/theme_colors.hpp"
 
 namespace korvel::desktop::views::chat {
@@ -37,8 +38,7 @@ struct LoadedMedia {
 // Finds a media key in the root view's `loaded_media`; none while the file is not fetched.
 using MediaLookup = std::function<std::optional<LoadedMedia>(std::string_view media_key)>;
 
-// "{server id}::{url}", both exactly as stored.
-std::string media_key(std::string_view server_id, std::string_view url);
+using app::media_key;
 
 enum class AttachmentLook : std::uint8_t {
   Image = 0,         // a fetched inline image; a click opens the lightbox

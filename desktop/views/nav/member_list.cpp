@@ -54,18 +54,6 @@ RightPanelContent right_panel_content(std::uint8_t right_panel_mode) {
   }
 }
 
-bool display_name_sorts_before(const core::Member& a, const core::Member& b) {
-  const std::string_view x = a.display_name;
-  const std::string_view y = b.display_name;
-  const std::size_t n = std::min(x.size(), y.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto cx = static_cast<unsigned char>(proto::ascii_lower(x[i]));
-    const auto cy = static_cast<unsigned char>(proto::ascii_lower(y[i]));
-    if (cx != cy) return cx < cy;
-  }
-  return x.size() < y.size();
-}
-
 namespace {
 
 // For each member, how many earlier members hold the same user id: one open-addressing
@@ -150,7 +138,7 @@ std::vector<MemberGroup> group_members(std::span<const core::Member> members) {
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
       if (a.key != b.key) return a.key < b.key;
-      return display_name_sorts_before(*a.entry.member, *b.entry.member);
+      return app::cmp_names_case_insensitive(*a.entry.member, *b.entry.member);
     });
     for (std::size_t i = 0; i < keyed.size(); ++i) bucket[i] = keyed[i].entry;
   }

@@ -12,6 +12,7 @@
 
 #include "core/model/records.hpp"
 #include "core/model/snapshot.hpp"
+#include "desktop/app/lookups.hpp"
 #include "desktop/views/nav/nav_state.hpp"
 #include "desktop/views/root/theme_colors.hpp"
 
@@ -23,11 +24,6 @@ enum class RightPanelContent : std::uint8_t { members, search, pins };
 
 // 1 search, 2 pinned messages, anything else the member list.
 RightPanelContent right_panel_content(std::uint8_t right_panel_mode);
-
-// Whether a's display name sorts before b's: ASCII letters folded to lower case, other
-// bytes compared as they are, a prefix before the longer name; equal names are not before
-// each other. The member list's default order.
-bool display_name_sorts_before(const core::Member& a, const core::Member& b);
 
 using MemberNameLess = bool (*)(const core::Member&, const core::Member&);
 
@@ -51,7 +47,7 @@ struct MemberGroup {
 };
 
 // The members by presence (online, idle, do not disturb, offline), each group sorted
-// stably by display_name_sorts_before. The entries point into `members`. Names are ordered
+// stably by app::cmp_names_case_insensitive. The entries point into `members`. Names are ordered
 // by a precomputed key of their first eight folded bytes, so the rule's byte comparison
 // runs only for names that share that prefix.
 std::vector<MemberGroup> group_members(std::span<const core::Member> members);
@@ -114,7 +110,7 @@ struct MemberListView {
 
 // The whole list at once; a large list's model can instead keep `group_members` and build
 // each visible row with `member_row`.
-// `less` orders each group; none: display_name_sorts_before through the keyed sort.
+// `less` orders each group; none: app::cmp_names_case_insensitive through the keyed sort.
 MemberListView member_list(const ActiveServer* active, const NavHelpers& helpers,
                            MemberNameLess less = nullptr);
 

@@ -44,9 +44,9 @@ TEST(MemberList, NamesCompareWithOnlyAsciiLettersFolded) {
       {"_x", "a", true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(
-        display_name_sorts_before(member("a", std::string(c.a)), member("b", std::string(c.b))),
-        c.before)
+    EXPECT_EQ(app::cmp_names_case_insensitive(member("a", std::string(c.a)),
+                                              member("b", std::string(c.b))),
+              c.before)
         << c.a << " < " << c.b;
   }
 }
@@ -152,7 +152,7 @@ TEST(MemberList, TheKeyedSortOrdersExactlyAsTheRule) {
     members.push_back(member("u" + std::to_string(i), name, static_cast<UserStatus>(next() % 4)));
   }
   EXPECT_EQ(ids_of(group_members(members)),
-            ids_of(group_members(members, &display_name_sorts_before)));
+            ids_of(group_members(members, &app::cmp_names_case_insensitive)));
 }
 
 TEST(MemberList, NameColourComesFromTheHighestVisibleRole) {
