@@ -1,5 +1,0 @@
-#include "desktop/shell/window/launch.hpp"
-
-int main(int argc, char** argv) {
-  return korvel::desktop::desktop_main(argc, argv);
-}

@@ -1,0 +1,211 @@
+// Start-up of the program and the launch of its main window with the app behind it.
+#include "desktop/ui/window/launch.hpp"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QQmlApplicationEngine>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "desktop/app/event_queue.hpp"
+#include "desktop/app/real_ports.hpp"
+#include "desktop/app/state.hpp"
+#include "desktop/bridge/spawner.hpp"
+#include "desktop/shell/fs_util.hpp"
+#include "desktop/shell/platform/embedded.hpp"
+#include "desktop/shell/platform/file_picker.hpp"
+#include "desktop/shell/platform/process.hpp"
+#include "desktop/shell/platform/window.hpp"
+#include "desktop/shell/updater.hpp"
+#include "desktop/ui/binding/app_controller.hpp"
+#include "desktop/ui/binding/qt_text.hpp"
+#include "desktop/ui/ports/desktop_ports.hpp"
+#include "desktop/ui/window/theme.hpp"
+
+namespace korvel::desktop {
+
+namespace {
+
+void raise_main_window() {
+  platform::bring_window_to_front(platform::find_app_window(platform::kMainWindowTitle));
+}
+
+// The native file dialog of the background operations: it runs beside the UI thread's loop
+// and posts the chosen paths as one event.
+void pick_files(app::FilePickKind kind, app::AppEventSender events) {
+  platform::open_file_picker(kind, [events = std::move(events)](platform::FilesPicked picked) {
+    events.send(app::app_event::FilesPicked{std::move(picked.paths), picked.kind});
+  });
+}
+
+}  // namespace
+
+MainWindowState::MainWindowState(LaunchInputs inputs, bool tray_available,
+                                 std::shared_ptr<platform::TrayCommandQueue> tray_rx,
+                                 std::unique_ptr<platform::Tray> tray)
+    : inputs_(std::move(inputs)),
+      tray_available_(tray_available),
+      tray_rx_(std::move(tray_rx)),
+      tray_(std::move(tray)) {}
+
+MainWindowState::~MainWindowState() {
+  raise_requests_.reset();
+  // The window and its QML go before the bindings they read, the app before the core its
+  // ports reach, and the core's run time is shut down here on the UI thread.
+  engine_.reset();
+  controller_.reset();
+  core_.reset();
+  // The single-instance hold ends with the window's state.
+  if (inputs_.instance_lock) inputs_.instance_lock->release();
+}
+
+std::uint64_t MainWindowState::tick_count() const {
+  return controller_ ? controller_->tick_count() : 0;
+}
+
+bool MainWindowState::quitting() const {
+  return controller_ && controller_->app().quitting;
+}
+
+void MainWindowState::tick() {
+  if (controller_) controller_->tick();
+}
+
+std::expected<std::unique_ptr<MainWindowState>, std::string> on_app_launched(
+    LaunchInputs inputs, std::function<void()> quit) {
+  ui::use_basic_style();
+  ui::apply_theme(inputs.dark_mode);
+
+  auto tray_rx = std::make_shared<platform::TrayCommandQueue>();
+  std::unique_ptr<platform::Tray> tray = platform::start_tray(tray_rx);
+  const bool tray_available = tray != nullptr && tray->available();
+
+  auto core = app::start_core(app::engine_config_for(inputs.data_directory));
+  if (!core) return std::unexpected(core.error());
+
+  auto state = std::make_unique<MainWindowState>(std::move(inputs), tray_available, tray_rx,
+                                                 std::move(tray));
+  state->core_ = std::move(*core);
+  app::CoreContext& context = *state->core_;
+
+  auto events = std::make_shared<app::AppEventQueue>();
+  app::AppPorts ports;
+  ports.engine = std::make_shared<app::CoreEnginePort>(state->core_);
+  ports.clock = std::make_shared<app::SystemClock>();
+  ports.spawner = std::make_shared<bridge::BridgeSpawner>(context.engine, *context.runtime,
+                                                          app::AppEventSender(events),
+                                                          default_updater_config(), pick_files);
+  ports.tokens = std::make_shared<ui::PlatformTokenStore>();
+  ports.notifier = std::make_shared<ui::DesktopNotifier>();
+  ports.window = std::make_shared<ui::MainWindowControl>(std::move(quit));
+  ports.settings = std::make_shared<app::FileSettingsWriter>(state->inputs_.data_directory);
+  ports.opener = std::make_shared<ui::DesktopOpener>();
+  ports.clipboard = std::make_shared<ui::SystemClipboard>();
+  ports.files = std::make_shared<app::DiskFileReader>();
+  ports.launch_at_login = std::make_shared<ui::PlatformLaunchAtLogin>();
+
+  app::AppInit init;
+  init.data_dir = state->inputs_.data_directory;
+  init.settings = state->inputs_.settings;
+  init.launch_options = state->inputs_.options;
+  init.tray_available = tray_available;
+  init.tray = tray_rx;
+  init.instance_lock = state->inputs_.instance_lock;
+  state->controller_ = std::make_unique<ui::AppController>(
+      std::make_unique<app::KorvelApp>(std::move(init), std::move(ports), std::move(events)));
+
+  QRect display;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) display = screen->geometry();
+  state->engine_ = std::make_unique<QQmlApplicationEngine>();
+  auto window =
+      ui::load_main_window(*state->engine_, *state->controller_, main_window_bounds(display));
+  if (!window) {
+    // The state, and the single-instance hold with it, goes before the program stops.
+    state.reset();
+    return std::unexpected("Failed to open Vessamy window: " + window.error());
+  }
+  state->window_ = *window;
+  (*window)->show();
+
+  state->raise_requests_ =
+      platform::listen_for_raise_requests(state->inputs_.instance_name, raise_main_window);
+  state->controller_->start_pump();
+
+  // Into the foreground even when another program is active.
+  (*window)->raise();
+  (*window)->requestActivate();
+  return state;
+}
+
+int desktop_main(int argc, char** argv) {
+  platform::set_app_user_model_id(platform::kAppUserModelId);
+  if (auto executable = current_executable_path()) {
+    std::error_code ignored;
+    std::filesystem::remove(old_exe_path(*executable), ignored);
+  }
+  const LaunchOptions options = parse_command_line(process_arguments(argc, argv));
+  const std::filesystem::path data_dir = data_directory(options);
+  // Cached messages and settings are the user's alone (0700 on POSIX systems); a failure
+  // shows later, where the store or the settings need the folder.
+  (void)create_private_directories(data_dir);
+
+  const std::string name = instance_name(data_dir);
+  platform::InstanceClaim claim = platform::claim_single_instance(name);
+  if (claim.outcome == platform::InstanceClaim::Outcome::Failed) return 0;
+  if (claim.outcome == platform::InstanceClaim::Outcome::AlreadyRunning) {
+    platform::raise_running_instance(name, kMainWindowClassPrefix, platform::kMainWindowTitle);
+    return 0;
+  }
+  std::shared_ptr<platform::InstanceGuard> guard(std::move(claim.guard));
+  auto reclaim = [name]() -> std::move_only_function<void()> {
+    platform::InstanceClaim again = platform::claim_single_instance(name);
+    if (again.outcome != platform::InstanceClaim::Outcome::Only) return nullptr;
+    return [held = std::move(again.guard)]() mutable { held.reset(); };
+  };
+  auto lock =
+      std::make_shared<InstanceLock>([guard]() mutable { guard.reset(); }, std::move(reclaim));
+  guard.reset();
+
+  DesktopSettings settings = load_desktop_settings(data_dir);
+
+  // The framework acts on options of its own ("-platform", "-style", ...) and stops the
+  // program on some it cannot honour; every argument but ours is to be ignored, so it
+  // sees the program's name alone.
+  int framework_argc = argc > 0 ? 1 : 0;
+  char* framework_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+  QApplication app(framework_argc, framework_argv);
+  QApplication::setApplicationName(QStringLiteral("Vessamy"));
+  QGuiApplication::setDesktopFileName(ui::qt_text(platform::kAppUserModelId));
+  const auto icon_png = platform::tray_icon_png();
+  QPixmap icon;
+  if (icon.loadFromData(icon_png.data(), static_cast<uint>(icon_png.size()), "PNG")) {
+    QApplication::setWindowIcon(QIcon(icon));
+  }
+
+  LaunchInputs inputs;
+  inputs.data_directory = data_dir;
+  inputs.dark_mode = settings.dark_mode;
+  inputs.settings = std::move(settings);
+  inputs.options = options;
+  inputs.instance_name = name;
+  inputs.instance_lock = std::move(lock);
+
+  std::unique_ptr<MainWindowState> state;
+  QTimer::singleShot(0, &app, [&] {
+    auto launched = on_app_launched(std::move(inputs), [] { QCoreApplication::quit(); });
+    if (!launched) {
+      std::fprintf(stderr, "%s\n", launched.error().c_str());
+      std::exit(EXIT_FAILURE);
+    }
+    state = std::move(*launched);
+  });
+  QApplication::exec();
+  state.reset();
+  return 0;
+}
+
+}  // namespace korvel::desktop
