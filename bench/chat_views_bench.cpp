@@ -1,5 +1,6 @@
 // The chat views' per-frame work: parsing message markdown (against md4c's own parse of the
-// same text), hostile 64 KB bodies, and building the rows of a long timeline.
+// same text), hostile 64 KB bodies (parsed, and turned into the views a row draws), and
+// building the rows of a long timeline.
 #include <benchmark/benchmark.h>
 #include <md4c.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/model/message.hpp"
+#include "desktop/views/chat/body_view.hpp"
 #include "desktop/views/chat/markdown.hpp"
 #include "desktop/views/chat/timeline.hpp"
 
@@ -131,6 +133,21 @@ void BM_HostileBody(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_HostileBody)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// What the row of a hostile body hands the window on every refresh: its block views, which
+// stay within their element budget whatever the body holds.
+void BM_HostileBodyViews(benchmark::State& state) {
+  const std::string text = hostile_body(state.range(0));
+  std::size_t elements = 0;
+  for (auto _ : state) {
+    const auto views = body_views(parse_message_blocks(text, "john_doe"), true, 0);
+    elements = views.size();
+    for (const auto& view : views) elements += view.runs.size();
+    benchmark::DoNotOptimize(elements);
+  }
+  state.counters["elements"] = static_cast<double>(elements);
+}
+BENCHMARK(BM_HostileBodyViews)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 // A 2,000-message timeline: authors in runs, one reply in ten, two blocked authors.
 std::vector<Message> timeline(std::size_t count) {

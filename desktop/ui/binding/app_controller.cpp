@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QQuickWindow>
+#include <algorithm>
 
 #include "desktop/app/tick.hpp"
 #include "desktop/ui/window/theme.hpp"
@@ -18,6 +19,27 @@ AppController::AppController(std::unique_ptr<app::KorvelApp> app, QObject* paren
   composer_ = new ComposerBinding(
       context(), [keys = keys_] { keys->paste_taken(); }, this);
   bindings_ = {root_, rail_, inputs_};
+  // The dialogs and the sign-in screen refresh before the inputs, so that a dialog an action
+  // opened exists when its input's focus request arrives.
+  modal_ = new ModalBinding(context(), this);
+  auth_ = new AuthBinding(context(), this);
+  bindings_.insert(bindings_.begin() + 2, {modal_, auth_});
+  // The chat pane too: the row an edit opened holds the input that the edit focuses.
+  chat_ = new ChatBinding(context(), this);
+  bindings_.insert(std::find(bindings_.begin(), bindings_.end(), inputs_), chat_);
+  // The settings dialogs before the modal host, so that a dialog it loads finds its
+  // content already up to date.
+  settings_ = new SettingsBinding(context(), this);
+  management_ = new ManagementBinding(context(), this);
+  bindings_.insert(std::find(bindings_.begin(), bindings_.end(), modal_), {settings_, management_});
+
+  // The navigation views before the inputs, so that the search panel a toggle showed holds
+  // the field that the toggle focuses.
+  sidebar_ = new ChannelSidebarBinding(context(), this);
+  members_ = new MemberListBinding(context(), this);
+  right_panel_ = new RightPanelBinding(context(), this);
+  bindings_.insert(std::find(bindings_.begin(), bindings_.end(), inputs_),
+                   {sidebar_, members_, right_panel_});
 
   // The ticks follow each other 40 ms apart, measured from the end of one to the next.
   pump_.setSingleShot(true);

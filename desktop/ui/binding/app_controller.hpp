@@ -18,12 +18,20 @@
 #include <vector>
 
 #include "desktop/app/state.hpp"
+#include "desktop/ui/binding/auth_binding.hpp"
 #include "desktop/ui/binding/binding_context.hpp"
+#include "desktop/ui/binding/chat_binding.hpp"
 #include "desktop/ui/binding/composer_binding.hpp"
 #include "desktop/ui/binding/form_inputs.hpp"
 #include "desktop/ui/binding/key_router.hpp"
+#include "desktop/ui/binding/management_binding.hpp"
+#include "desktop/ui/binding/modal_binding.hpp"
+#include "desktop/ui/binding/nav_members_binding.hpp"
+#include "desktop/ui/binding/nav_right_panel_binding.hpp"
+#include "desktop/ui/binding/nav_sidebar_binding.hpp"
 #include "desktop/ui/binding/rail_binding.hpp"
 #include "desktop/ui/binding/root_binding.hpp"
+#include "desktop/ui/binding/settings_binding.hpp"
 
 class QQuickWindow;
 
@@ -38,6 +46,14 @@ class AppController : public QObject {
   Q_PROPERTY(korvel::desktop::ui::ServerRailBinding* rail READ rail CONSTANT)
   Q_PROPERTY(korvel::desktop::ui::FormInputs* inputs READ inputs CONSTANT)
   Q_PROPERTY(korvel::desktop::ui::ComposerBinding* composer READ composer CONSTANT)
+  Q_PROPERTY(korvel::desktop::ui::SettingsBinding* settings READ settings CONSTANT)
+  Q_PROPERTY(korvel::desktop::ui::ManagementBinding* management READ management CONSTANT)
+  Q_PROPERTY(korvel::desktop::ui::ModalBinding* modal READ modal CONSTANT)
+  Q_PROPERTY(korvel::desktop::ui::AuthBinding* auth READ auth CONSTANT)
+  Q_PROPERTY(korvel::desktop::ui::ChatBinding* chat READ chat CONSTANT)
+  Q_PROPERTY(korvel::desktop::ui::ChannelSidebarBinding* sidebar READ sidebar CONSTANT)
+  Q_PROPERTY(korvel::desktop::ui::MemberListBinding* members READ members CONSTANT)
+  Q_PROPERTY(korvel::desktop::ui::RightPanelBinding* rightPanel READ right_panel CONSTANT)
 
  public:
   explicit AppController(std::unique_ptr<app::KorvelApp> app, QObject* parent = nullptr);
@@ -50,6 +66,14 @@ class AppController : public QObject {
   ServerRailBinding* rail() const { return rail_; }
   FormInputs* inputs() const { return inputs_; }
   ComposerBinding* composer() const { return composer_; }
+  SettingsBinding* settings() const { return settings_; }
+  ManagementBinding* management() const { return management_; }
+  ModalBinding* modal() const { return modal_; }
+  AuthBinding* auth() const { return auth_; }
+  ChatBinding* chat() const { return chat_; }
+  ChannelSidebarBinding* sidebar() const { return sidebar_; }
+  MemberListBinding* members() const { return members_; }
+  RightPanelBinding* right_panel() const { return right_panel_; }
 
   // Watches the main window: its key presses (Escape, Control+V) and its close, which the app
   // answers (hidden to the tray, or closed with every server disconnected).
@@ -78,6 +102,14 @@ class AppController : public QObject {
   ServerRailBinding* rail_ = nullptr;
   FormInputs* inputs_ = nullptr;
   ComposerBinding* composer_ = nullptr;
+  SettingsBinding* settings_ = nullptr;
+  ManagementBinding* management_ = nullptr;
+  ModalBinding* modal_ = nullptr;
+  AuthBinding* auth_ = nullptr;
+  ChatBinding* chat_ = nullptr;
+  ChannelSidebarBinding* sidebar_ = nullptr;
+  MemberListBinding* members_ = nullptr;
+  RightPanelBinding* right_panel_ = nullptr;
   KeyRouter* keys_ = nullptr;
   // In refresh order.
   std::vector<Refreshable*> bindings_;

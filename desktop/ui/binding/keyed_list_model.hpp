@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -99,62 +100,16 @@ class KeyedListModel final : public KeyedListModelBase {
   // reported as changed in just those roles. Nothing is signalled when nothing differs.
   void update(std::vector<Row> next) {
     const int count_before = count();
-    std::vector<std::string> next_keys = keys_of(next);
-    const std::unordered_set<std::string> wanted(next_keys.begin(), next_keys.end());
-
-    // Removals, from the end, one signal per run of neighbouring rows.
-    for (std::size_t end = keys_.size(); end > 0;) {
-      if (wanted.contains(keys_[end - 1])) {
-        --end;
-        continue;
-      }
-      std::size_t first = end - 1;
-      while (first > 0 && !wanted.contains(keys_[first - 1])) --first;
-      beginRemoveRows({}, static_cast<int>(first), static_cast<int>(end - 1));
-      rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(first),
-                  rows_.begin() + static_cast<std::ptrdiff_t>(end));
-      keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(first),
-                  keys_.begin() + static_cast<std::ptrdiff_t>(end));
-      endRemoveRows();
-      end = first;
-    }
-
-    // Every row left is wanted; place each at its new position in turn.
-    std::unordered_set<std::string> unplaced(keys_.begin(), keys_.end());
+    const std::vector<std::string> next_keys = keys_of(next);
     std::vector<std::pair<std::size_t, QList<int>>> changed;
-    std::size_t pos = 0;
-    while (pos < next.size()) {
-      const std::string& key = next_keys[pos];
-      if (pos < keys_.size() && keys_[pos] == key) {
-        unplaced.erase(key);
+
+    if (next_keys == keys_) {
+      // The same rows in the same order, the common refresh: only their data can differ.
+      for (std::size_t pos = 0; pos < next.size(); ++pos) {
         replace(pos, std::move(next[pos]), changed);
-        ++pos;
-        continue;
       }
-      if (unplaced.contains(key)) {
-        const auto from = static_cast<std::size_t>(
-            std::find(keys_.begin() + static_cast<std::ptrdiff_t>(pos) + 1, keys_.end(), key) -
-            keys_.begin());
-        beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {},
-                      static_cast<int>(pos));
-        move_to(from, pos);
-        endMoveRows();
-        unplaced.erase(key);
-        replace(pos, std::move(next[pos]), changed);
-        ++pos;
-        continue;
-      }
-      std::size_t end = pos + 1;
-      while (end < next.size() && !unplaced.contains(next_keys[end])) ++end;
-      beginInsertRows({}, static_cast<int>(pos), static_cast<int>(end - 1));
-      rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(pos),
-                   std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(pos)),
-                   std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(end)));
-      keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(pos),
-                   next_keys.begin() + static_cast<std::ptrdiff_t>(pos),
-                   next_keys.begin() + static_cast<std::ptrdiff_t>(end));
-      endInsertRows();
-      pos = end;
+    } else {
+      place(next, next_keys, changed);
     }
 
     // The rows are where they end up; report the changes in runs of neighbouring rows.
@@ -195,14 +150,134 @@ class KeyedListModel final : public KeyedListModelBase {
     return unique_list_keys(std::move(keys));
   }
 
-  void move_to(std::size_t from, std::size_t to) {
-    // from > to: the row at `from` goes before the row at `to`.
-    std::rotate(rows_.begin() + static_cast<std::ptrdiff_t>(to),
-                rows_.begin() + static_cast<std::ptrdiff_t>(from),
-                rows_.begin() + static_cast<std::ptrdiff_t>(from) + 1);
-    std::rotate(keys_.begin() + static_cast<std::ptrdiff_t>(to),
-                keys_.begin() + static_cast<std::ptrdiff_t>(from),
-                keys_.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+  // Removes, moves and inserts rows until the keys are `next_keys`, and replaces each kept
+  // row with its new value, noting the rows whose roles changed.
+  void place(std::vector<Row>& next, const std::vector<std::string>& next_keys,
+             std::vector<std::pair<std::size_t, QList<int>>>& changed) {
+    // The views point into next_keys, which stays as it is throughout.
+    std::unordered_map<std::string_view, std::size_t> new_index;
+    new_index.reserve(next_keys.size());
+    for (std::size_t p = 0; p < next_keys.size(); ++p) new_index.emplace(next_keys[p], p);
+
+    // Removals, from the end, one signal per run of neighbouring rows.
+    const auto wanted = [&new_index](const std::string& key) { return new_index.contains(key); };
+    for (std::size_t end = keys_.size(); end > 0;) {
+      if (wanted(keys_[end - 1])) {
+        --end;
+        continue;
+      }
+      std::size_t first = end - 1;
+      while (first > 0 && !wanted(keys_[first - 1])) --first;
+      beginRemoveRows({}, static_cast<int>(first), static_cast<int>(end - 1));
+      rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(first),
+                  rows_.begin() + static_cast<std::ptrdiff_t>(end));
+      keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(first),
+                  keys_.begin() + static_cast<std::ptrdiff_t>(end));
+      endRemoveRows();
+      end = first;
+    }
+
+    // Every row left is wanted. The kept rows whose old positions rise along the new order
+    // (the longest such run) stay where they are and only the others move, so that one row
+    // that moves far, up or down, costs one move and not one for each row it passes.
+    // old_at[p]: the current position of the row that belongs at p, or none for a new one.
+    constexpr std::size_t kNew = SIZE_MAX;
+    std::vector<std::size_t> old_at(next_keys.size(), kNew);
+    for (std::size_t i = 0; i < keys_.size(); ++i) old_at[new_index.find(keys_[i])->second] = i;
+    const std::vector<bool> stays = staying_rows(old_at);
+    // For each new position, the first staying position after it (none: the end).
+    std::vector<std::size_t> stay_after(next.size(), next.size());
+    for (std::size_t p = next.size(); p > 1; --p) {
+      stay_after[p - 2] = stays[p - 1] ? p - 1 : stay_after[p - 1];
+    }
+
+    std::size_t pos = 0;
+    while (pos < next.size()) {
+      const std::string& key = next_keys[pos];
+      if (old_at[pos] == kNew) {
+        std::size_t end = pos + 1;
+        while (end < next.size() && old_at[end] == kNew) ++end;
+        beginInsertRows({}, static_cast<int>(pos), static_cast<int>(end - 1));
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(pos),
+                     std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(pos)),
+                     std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(end)));
+        keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(pos),
+                     next_keys.begin() + static_cast<std::ptrdiff_t>(pos),
+                     next_keys.begin() + static_cast<std::ptrdiff_t>(end));
+        endInsertRows();
+        pos = end;
+        continue;
+      }
+      if (keys_[pos] == key) {
+        replace(pos, std::move(next[pos]), changed);
+        ++pos;
+        continue;
+      }
+      if (!stays[pos]) {
+        // A moving row comes up from below to its place.
+        move_row(index_of(key, pos + 1), pos);
+        replace(pos, std::move(next[pos]), changed);
+        ++pos;
+        continue;
+      }
+      // A staying row is held back by a moving row in its way: that one goes down, just
+      // before the first staying row that follows its own new place (rows that stay never
+      // pass each other, so that is its final neighbourhood).
+      const std::size_t next_stay = stay_after[new_index.find(keys_[pos])->second];
+      move_row(pos,
+               next_stay < next.size() ? index_of(next_keys[next_stay], pos + 1) : keys_.size());
+    }
+  }
+
+  // The position of `key` at or after `from`.
+  std::size_t index_of(const std::string& key, std::size_t from) const {
+    return static_cast<std::size_t>(
+        std::find(keys_.begin() + static_cast<std::ptrdiff_t>(from), keys_.end(), key) -
+        keys_.begin());
+  }
+
+  // Moves the row at `from` to stand before the row now at `before` (the end when it is the
+  // size), as Qt numbers a move.
+  void move_row(std::size_t from, std::size_t before) {
+    beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(before));
+    const auto rows = rows_.begin();
+    const auto keys = keys_.begin();
+    const auto f = static_cast<std::ptrdiff_t>(from);
+    const auto b = static_cast<std::ptrdiff_t>(before);
+    if (before < from) {
+      std::rotate(rows + b, rows + f, rows + f + 1);
+      std::rotate(keys + b, keys + f, keys + f + 1);
+    } else {
+      std::rotate(rows + f, rows + f + 1, rows + b);
+      std::rotate(keys + f, keys + f + 1, keys + b);
+    }
+    endMoveRows();
+  }
+
+  // Marks, by new position, the kept rows of a longest run whose old positions rise along
+  // the new order: those need not move. `old_at` holds each new position's old one.
+  static std::vector<bool> staying_rows(const std::vector<std::size_t>& old_at) {
+    std::vector<bool> stays(old_at.size(), false);
+    // Patience sorting: tails[k] is the new position whose old position ends the best run
+    // of length k + 1 found so far; back[p] links each position to its predecessor.
+    std::vector<std::size_t> tails;
+    std::vector<std::size_t> back(old_at.size(), SIZE_MAX);
+    for (std::size_t p = 0; p < old_at.size(); ++p) {
+      if (old_at[p] == SIZE_MAX) continue;
+      const auto at = std::lower_bound(
+          tails.begin(), tails.end(), old_at[p],
+          [&old_at](std::size_t tail, std::size_t old) { return old_at[tail] < old; });
+      if (at != tails.begin()) back[p] = *(at - 1);
+      if (at == tails.end()) {
+        tails.push_back(p);
+      } else {
+        *at = p;
+      }
+    }
+    for (std::size_t p = tails.empty() ? SIZE_MAX : tails.back(); p != SIZE_MAX; p = back[p]) {
+      stays[p] = true;
+    }
+    return stays;
   }
 
   void replace(std::size_t pos, Row row, std::vector<std::pair<std::size_t, QList<int>>>& changed) {

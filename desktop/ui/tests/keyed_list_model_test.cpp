@@ -91,16 +91,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KeyedListModelUpdate,
     ::testing::Values(UpdateCase{"", "", 0, 0, 0}, UpdateCase{"", "abc", 0, 1, 0},
                       UpdateCase{"abc", "", 1, 0, 0}, UpdateCase{"abc", "abc", 0, 0, 0},
-                      UpdateCase{"abc", "abcde", 0, 1, 0},   // a page at the end
-                      UpdateCase{"cde", "abcde", 0, 1, 0},   // an older page before
-                      UpdateCase{"abcde", "abde", 1, 0, 0},  // one deleted
-                      UpdateCase{"abcde", "ae", 1, 0, 0},    // a run deleted at once
-                      UpdateCase{"abcde", "be", 2, 0, 0},    // two runs
-                      UpdateCase{"abc", "axbyc", 0, 2, 0},   // inserted between
-                      UpdateCase{"abc", "cab", 0, 0, 1},     // one moved up
-                      UpdateCase{"abcd", "dcba", 0, 0, 3},   // reversed
-                      UpdateCase{"abcd", "xdby", 2, 2, 1},   // all at once
-                      UpdateCase{"aab", "ab", 1, 0, 0},      // a repeated key
+                      UpdateCase{"abc", "abcde", 0, 1, 0},      // a page at the end
+                      UpdateCase{"cde", "abcde", 0, 1, 0},      // an older page before
+                      UpdateCase{"abcde", "abde", 1, 0, 0},     // one deleted
+                      UpdateCase{"abcde", "ae", 1, 0, 0},       // a run deleted at once
+                      UpdateCase{"abcde", "be", 2, 0, 0},       // two runs
+                      UpdateCase{"abc", "axbyc", 0, 2, 0},      // inserted between
+                      UpdateCase{"abc", "cab", 0, 0, 1},        // one moved up
+                      UpdateCase{"abcdef", "bcdefa", 0, 0, 1},  // one moved down, far
+                      UpdateCase{"abcdef", "bcadfe", 0, 0, 2},  // two moved down
+                      UpdateCase{"abcdef", "fbcdea", 0, 0, 2},  // the ends swapped
+                      UpdateCase{"abcd", "dcba", 0, 0, 3},      // reversed
+                      UpdateCase{"abcd", "xdby", 2, 2, 1},      // all at once
+                      UpdateCase{"aab", "ab", 1, 0, 0},         // a repeated key
                       UpdateCase{"ab", "aab", 0, 1, 0}));
 
 TEST(KeyedListModel, AChangedRowReportsJustItsChangedRoles) {
@@ -154,6 +157,40 @@ TEST(KeyedListModel, RolesAndAResetOnlyWhenAsked) {
   model->reset(rows_of("xy"));
   EXPECT_EQ(resets.count(), 1);
   EXPECT_EQ(keys_of(*model), "xy");
+}
+
+// Shuffles, drops and adds rows at random: the model always reaches the new order, and each
+// kept row moves at most twice (those off the longest run of rows left in order, at most).
+TEST(KeyedListModel, AnyReorderingIsReachedWithFewMoves) {
+  std::uint32_t seed = 12345;
+  const auto next_random = [&seed](std::uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string before;
+    std::string after;
+    for (char key = 'A'; key <= 'z'; ++key) {
+      if (next_random(3) != 0) before += key;
+      if (next_random(3) != 0) after += key;
+    }
+    for (std::size_t i = after.size(); i > 1; --i) {
+      if (next_random(4) == 0)
+        std::swap(after[i - 1], after[next_random(static_cast<std::uint32_t>(i))]);
+    }
+    QObject owner;
+    auto* model = make_model(&owner);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model->update(rows_of(before));
+    QSignalSpy moves(model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    model->update(rows_of(after));
+    ASSERT_EQ(keys_of(*model), after) << before;
+    EXPECT_EQ(resets.count(), 0);
+    std::size_t kept = 0;
+    for (char key : after) kept += before.find(key) != std::string::npos ? 1 : 0;
+    EXPECT_LE(static_cast<std::size_t>(moves.count()), 2 * kept) << before << " -> " << after;
+  }
 }
 
 TEST(KeyedListModel, UniqueKeysCountRepeats) {

@@ -80,7 +80,7 @@ TEST_F(LaunchTest, OpensTheMainWindowWithTheRootView) {
   // The core opened the store in the data directory; with no saved server the main area is
   // the sign-in screen beside the rail.
   EXPECT_TRUE(std::filesystem::exists(data_.path() / "korvel-desktop.db"));
-  EXPECT_NE(window->findChild<QQuickItem*>("auth-placeholder"), nullptr);
+  EXPECT_NE(window->findChild<QQuickItem*>("auth-screen"), nullptr);
   EXPECT_NE(window->findChild<QQuickItem*>("rail-add-server"), nullptr);
   EXPECT_NE(window->findChild<QQuickItem*>("rail-settings-btn"), nullptr);
 

@@ -31,8 +31,8 @@ class RootViewTest : public RootViewFixture {};
 
 TEST_F(RootViewTest, WithoutServersTheRailHasOnlyItsButtonsAndTheMainAreaSignsIn) {
   open();
-  EXPECT_TRUE(shown("auth-placeholder"));
-  EXPECT_FALSE(shown("chat-placeholder"));
+  EXPECT_TRUE(shown("auth-screen"));
+  EXPECT_FALSE(shown("chat-pane"));
   EXPECT_FALSE(shown("connection-message"));
   EXPECT_TRUE(shown("rail-add-server"));
   EXPECT_TRUE(shown("rail-settings-btn"));
@@ -41,6 +41,8 @@ TEST_F(RootViewTest, WithoutServersTheRailHasOnlyItsButtonsAndTheMainAreaSignsIn
 
   click("rail-add-server");
   EXPECT_TRUE(std::holds_alternative<app::modal::AddServer>(app().modal));
+  // The dialog's backdrop covers the rail until it is closed.
+  key(Qt::Key_Escape);
   click("rail-settings-btn");
   EXPECT_TRUE(std::holds_alternative<app::modal::Settings>(app().modal));
 }
@@ -68,14 +70,14 @@ TEST_F(RootViewTest, TheMainAreaFollowsTokenSnapshotAndConnection) {
   world.engine->emit(
       core::EngineEvent{ev::SnapshotUpdated{"srv-1", app::fakes::sample_snapshot("srv-1")}});
   tick();
-  EXPECT_TRUE(shown("chat-placeholder"));
+  EXPECT_TRUE(shown("chat-pane"));
   EXPECT_FALSE(shown("connection-message"));
-  EXPECT_FALSE(shown("auth-placeholder"));
+  EXPECT_FALSE(shown("auth-screen"));
 
   // The session ends for good: the token goes, and with it the chat.
   world.send(app::app_event::LoggedOut{"srv-1", {}, false});
   tick();
-  EXPECT_TRUE(shown("auth-placeholder"));
+  EXPECT_TRUE(shown("auth-screen"));
 }
 
 TEST_F(RootViewTest, TheRailShowsEachServerAndSelectsOnClick) {
@@ -85,11 +87,11 @@ TEST_F(RootViewTest, TheRailShowsEachServerAndSelectsOnClick) {
   EXPECT_EQ(names_under("server-rail-scroll", "rail-srv-"),
             (std::vector<std::string>{"rail-srv-0", "rail-srv-1"}));
   EXPECT_EQ(app().active_server_id, "srv-1");
-  EXPECT_TRUE(shown("chat-placeholder"));
+  EXPECT_TRUE(shown("chat-pane"));
 
   click("rail-srv-1");
   EXPECT_EQ(app().active_server_id, "srv-2");
-  EXPECT_TRUE(shown("auth-placeholder")) << "a server without a token signs in";
+  EXPECT_TRUE(shown("auth-screen")) << "a server without a token signs in";
   const auto& rows = static_cast<KeyedListModel<RailRow>*>(controller().rail()->servers())->rows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].initials, "AB");
@@ -252,7 +254,7 @@ class PasteTest : public RootViewTest {
     open();
     world.engine->emit(core::EngineEvent{ev::ConnectionStateChanged{"srv-1", CS::Connected}});
     tick();
-    ASSERT_TRUE(shown("chat-placeholder"));
+    ASSERT_TRUE(shown("chat-pane"));
     QImage image(4, 4, QImage::Format_RGBA8888);
     image.fill(Qt::red);
     QGuiApplication::clipboard()->setImage(image);

@@ -7,8 +7,11 @@
 #include <QQmlApplicationEngine>
 #include <QScreen>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <system_error>
 
 #include "desktop/app/event_queue.hpp"
@@ -26,6 +29,10 @@
 #include "desktop/ui/ports/desktop_ports.hpp"
 #include "desktop/ui/window/theme.hpp"
 
+#if defined(__linux__)
+#include <unistd.h>
+#endif
+
 namespace korvel::desktop {
 
 namespace {
@@ -40,6 +47,46 @@ void pick_files(app::FilePickKind kind, app::AppEventSender events) {
   platform::open_file_picker(kind, [events = std::move(events)](platform::FilesPicked picked) {
     events.send(app::app_event::FilesPicked{std::move(picked.paths), picked.kind});
   });
+}
+
+// Test support for bench/startup, which times how fast the window comes up: with
+// VESSAMY_FIRST_FRAME_FILE set, the milliseconds from the process's start (as the kernel
+// records it, to a clock tick) to the window's first frame are written to that file once.
+// Without the variable nothing is connected.
+void report_first_frame(QQuickWindow& window) {
+#if defined(__linux__)
+  const char* file = std::getenv("VESSAMY_FIRST_FRAME_FILE");
+  if (file == nullptr || *file == '\0') return;
+  auto written = std::make_shared<std::atomic_flag>();
+  // frameSwapped comes from the render thread.
+  QObject::connect(
+      &window, &QQuickWindow::frameSwapped, &window,
+      [path = std::string(file), written] {
+        if (written->test_and_set()) return;
+        timespec now{};
+        clock_gettime(CLOCK_BOOTTIME, &now);
+        char stat[4096] = {};
+        if (std::FILE* in = std::fopen("/proc/self/stat", "r")) {
+          static_cast<void>(std::fread(stat, 1, sizeof stat - 1, in));
+          std::fclose(in);
+        }
+        // The start time in clock ticks is the 20th field after the command's ")".
+        const char* field = std::strrchr(stat, ')');
+        for (int i = 0; i < 20 && field != nullptr; ++i) field = std::strchr(field + 1, ' ');
+        if (field == nullptr) return;
+        const double start_ms =
+            std::strtod(field, nullptr) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+        const double now_ms =
+            static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+        if (std::FILE* out = std::fopen(path.c_str(), "w")) {
+          std::fprintf(out, "%.3f\n", now_ms - start_ms);
+          std::fclose(out);
+        }
+      },
+      Qt::DirectConnection);
+#else
+  static_cast<void>(window);
+#endif
 }
 
 }  // namespace
@@ -129,6 +176,7 @@ std::expected<std::unique_ptr<MainWindowState>, std::string> on_app_launched(
     return std::unexpected("Failed to open Vessamy window: " + window.error());
   }
   state->window_ = *window;
+  report_first_frame(**window);
   (*window)->show();
 
   state->raise_requests_ =

@@ -27,6 +27,7 @@ AttachmentView attachment_view(const core::Attachment& attachment, std::size_t i
   view.filename = attachment.filename;
   view.size_text = format_file_size(attachment.size_bytes);
   view.url = attachment.url;
+  view.media_key = media_key(server_id, attachment.url);
   if (!is_inline_image_type(attachment.content_type)) {
     view.look = AttachmentLook::File;
     view.id = element_id("file-att", row_index, index);
@@ -34,7 +35,7 @@ AttachmentView attachment_view(const core::Attachment& attachment, std::size_t i
     return view;
   }
   std::optional<LoadedMedia> loaded;
-  if (loaded_media) loaded = loaded_media(media_key(server_id, attachment.url));
+  if (loaded_media) loaded = loaded_media(view.media_key);
   if (loaded) {
     view.look = AttachmentLook::Image;
     view.id = element_id("img-att", row_index, index);

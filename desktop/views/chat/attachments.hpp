@@ -53,6 +53,7 @@ struct AttachmentView {
   std::string size_text;     // `format_file_size` of the size
   std::string loading_text;  // ImageLoading: "Loading image: {} ({})"
   std::string url;           // what `request_auth_file` fetches
+  std::string media_key;     // "{server id}::{url}", what the lightbox shows
   bool open_when_loaded = false;  // File: true; ImageLoading: false
   std::string image_path;         // Image: the cached file, also handed to the lightbox
   std::uint8_t media_kind = 0;    // Image: the kind byte `loaded_media` holds

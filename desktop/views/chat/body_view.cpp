@@ -2,6 +2,9 @@
 
 #include "desktop/views/chat/body_view.hpp"
 
+#include <algorithm>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "desktop/views/root/element_ids.hpp"
@@ -27,6 +30,7 @@ RunView run_view(InlineRun run, std::size_t run_index, std::size_t block_index,
                           view.bold = text.bold;
                           view.italic = text.italic;
                           view.strikethrough = text.strikethrough;
+                          view.line_break = view.text == "\n";
                           if (text.strikethrough) view.text_color = PaletteSlot::text_dim;
                           return view;
                         },
@@ -72,6 +76,46 @@ std::vector<RunView> run_views(std::vector<InlineRun>&& runs, std::size_t block_
     views.push_back(run_view(std::move(runs[i]), i, block_index, row_index));
   }
   return views;
+}
+
+std::vector<InlineRun>* runs_of(MarkdownBlock& block) {
+  return std::visit(Overloaded{
+                        [](block::CodeBlock&) -> std::vector<InlineRun>* { return nullptr; },
+                        [](block::Rule&) -> std::vector<InlineRun>* { return nullptr; },
+                        [](auto& with_runs) -> std::vector<InlineRun>* { return &with_runs.runs; },
+                    },
+                    block);
+}
+
+// One element for the block and one per run.
+std::size_t element_cost(MarkdownBlock& block) {
+  const std::vector<InlineRun>* runs = runs_of(block);
+  return 1 + (runs != nullptr ? runs->size() : 0);
+}
+
+void append_runs_text(std::span<const InlineRun> runs, std::string& out) {
+  for (const InlineRun& run : runs) {
+    std::visit([&](const auto& r) { out += r.text; }, run);
+  }
+}
+
+// What a block shows, as plain text.
+void append_plain_text(MarkdownBlock& block, std::string& out) {
+  std::visit(Overloaded{
+                 [&](block::CodeBlock& code) { out += code.code; },
+                 [](block::Rule&) {},
+                 [&](block::ListItem& item) {
+                   out += item.number ? std::to_string(*item.number) + ". " : "\u2022 ";
+                   append_runs_text(item.runs, out);
+                 },
+                 [&](auto& with_runs) { append_runs_text(with_runs.runs, out); },
+             },
+             block);
+}
+
+bool shows_edited_mark(const MarkdownBlock& block) {
+  return !std::holds_alternative<block::CodeBlock>(block) &&
+         !std::holds_alternative<block::Rule>(block);
 }
 
 float heading_size_rem(std::uint8_t level) {
@@ -127,9 +171,39 @@ BodyBlockView body_block_view(MarkdownBlock block, std::size_t block_index,
 std::vector<BodyBlockView> body_views(std::vector<MarkdownBlock> blocks, bool edited,
                                       std::size_t row_index) {
   std::vector<BodyBlockView> views;
-  views.reserve(blocks.size());
+  if (blocks.empty()) return views;
+  views.reserve(std::min(blocks.size(), kMaxBodyElements));
+  const std::size_t last = blocks.size() - 1;
+  // The plain paragraph that ends an oversized body: one block and one run.
+  constexpr std::size_t kRestCost = 2;
+  std::size_t budget = kMaxBodyElements;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
-    views.push_back(body_block_view(std::move(blocks[i]), i, blocks.size() - 1, edited, row_index));
+    const std::size_t cost = element_cost(blocks[i]);
+    if (cost <= budget && (i == last || cost + kRestCost <= budget)) {
+      budget -= cost;
+      views.push_back(body_block_view(std::move(blocks[i]), i, last, edited, row_index));
+      continue;
+    }
+    std::string rest;
+    std::vector<InlineRun>* runs = runs_of(blocks[i]);
+    if (runs != nullptr && budget >= kRestCost + 2) {
+      // The block starts as drawn, with as many of its runs as the budget leaves.
+      const std::size_t keep = budget - kRestCost - 1;
+      append_runs_text(std::span<const InlineRun>(*runs).subspan(keep), rest);
+      runs->resize(keep);
+      views.push_back(body_block_view(std::move(blocks[i]), i, last, false, row_index));
+    } else {
+      append_plain_text(blocks[i], rest);
+    }
+    for (std::size_t j = i + 1; j < blocks.size(); ++j) {
+      rest += '\n';
+      append_plain_text(blocks[j], rest);
+    }
+    BodyBlockView tail = body_block_view(block::Paragraph{{run::Text{std::move(rest)}}},
+                                         views.size(), views.size(), false, row_index);
+    tail.show_edited = edited && shows_edited_mark(blocks[last]);
+    views.push_back(std::move(tail));
+    break;
   }
   return views;
 }

@@ -25,6 +25,7 @@ struct RunView {
   bool bold = false;
   bool italic = false;
   bool strikethrough = false;             // drawn with a line through it
+  bool line_break = false;                // a Text run of one "\n": the runs go on below it
   std::optional<PaletteSlot> text_color;  // none: the colour of the block's line
   std::optional<PaletteSlot> background;  // the pill of code and mentions
   bool monospace = false;                 // code, in "Consolas" at 0.75 rem
@@ -54,12 +55,21 @@ struct BodyBlockView {
 
 inline constexpr std::string_view kEditedMark = "(edited)";
 
+// What one body may cost in drawn elements: one per block and one per run. A body past it (a
+// hostile message of thousands of links, mentions or paragraphs) keeps its elements up to
+// the budget and shows everything after them as one plain text in a last paragraph, so that
+// the row stays quick to build while every character is still shown.
+inline constexpr std::size_t kMaxBodyElements = 256;
+
 // The view of one block. "(edited)" shows after the last block (`block_index` equal to
 // `last_block_index`) of an edited message, except after a code block or a rule.
 BodyBlockView body_block_view(MarkdownBlock block, std::size_t block_index,
                               std::size_t last_block_index, bool edited, std::size_t row_index);
 
-// The views of all blocks of one body, in order.
+// The views of all blocks of one body, in order, within `kMaxBodyElements`: past it, the
+// rest of the block being drawn and every later block become one last Paragraph holding a
+// single plain Text run (blocks joined by line breaks), which shows "(edited)" when the
+// body's own last block would.
 std::vector<BodyBlockView> body_views(std::vector<MarkdownBlock> blocks, bool edited,
                                       std::size_t row_index);
 

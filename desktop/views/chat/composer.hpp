@@ -15,6 +15,10 @@
 
 namespace korvel::desktop::views::chat {
 
+// The composer's empty-input text, and how many lines it grows to before it scrolls.
+inline constexpr std::string_view kComposerPlaceholder = "Message...";
+inline constexpr int kComposerMaxLines = 6;
+
 // KorvelApp's reply_target.
 struct ReplyTargetInput {
   std::string_view message_id;

@@ -28,7 +28,7 @@ std::vector<RowActionView> row_actions(bool own, bool may_react, bool may_manage
   std::vector<RowActionView> actions;
   const auto add = [&](RowAction action, std::string_view prefix, std::string_view icon,
                        PaletteSlot color) {
-    actions.push_back(RowActionView{action, element_id(prefix, row_index), icon, color});
+    actions.push_back(RowActionView{action, prefix, element_id(prefix, row_index), icon, color});
   };
   add(RowAction::Reply, "act-reply", "icons/reply.svg", PaletteSlot::text_muted);
   if (may_react) add(RowAction::React, "act-react", "icons/sparkles.svg", PaletteSlot::text_muted);

@@ -61,7 +61,8 @@ enum class RowAction : std::uint8_t {
 
 struct RowActionView {
   RowAction action = RowAction::Reply;
-  std::string id;  // "act-reply-{row}", "act-react-{row}", ...
+  std::string_view name;  // the id without its row: "act-reply", "act-react", ...
+  std::string id;         // "act-reply-{row}", "act-react-{row}", ...
   std::string_view icon;
   PaletteSlot icon_color = PaletteSlot::text_muted;
 };

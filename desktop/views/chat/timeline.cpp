@@ -73,6 +73,20 @@ std::vector<TimelineRow> build_timeline_rows(std::span<const core::Message> mess
   return rows;
 }
 
+std::optional<std::size_t> row_of_message(std::span<const TimelineRow> rows,
+                                          std::span<const core::Message> messages,
+                                          std::size_t message_index) {
+  if (message_index >= messages.size()) return std::nullopt;
+  const core::Message* target = &messages[message_index];
+  // Rows keep the messages' order, so the row lies at or before the message's own index.
+  const auto end =
+      rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), message_index + 1));
+  const auto found = std::find_if(rows.begin(), end,
+                                  [&](const TimelineRow& row) { return row.message == target; });
+  if (found == end) return std::nullopt;
+  return found->row_index;
+}
+
 std::optional<std::string> typing_text(std::span<const core::TypingEntry> typing) {
   switch (typing.size()) {
     case 0:

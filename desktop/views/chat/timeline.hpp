@@ -38,6 +38,13 @@ bool continues_group(const core::Message& above, const core::Message& row);
 std::vector<TimelineRow> build_timeline_rows(std::span<const core::Message> messages,
                                              std::span<const std::string> blocked_user_ids);
 
+// The drawn row of the message at `message_index` in the list the rows were built from, for
+// a scroll request that names a message by its place in the timeline; none when that
+// message is not drawn (a blocked author) or the index lies past the list.
+std::optional<std::size_t> row_of_message(std::span<const TimelineRow> rows,
+                                          std::span<const core::Message> messages,
+                                          std::size_t message_index);
+
 // "{} is typing...", "{} and {} are typing...", "{}, {} and {} others are typing..." from
 // the channel's typing list in its stored order; none for an empty list.
 std::optional<std::string> typing_text(std::span<const core::TypingEntry> typing);

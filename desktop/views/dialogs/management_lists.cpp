@@ -3,12 +3,8 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
-#include <limits>
-
 #include "desktop/views/root/element_ids.hpp"
 #include "proto/ascii.hpp"
-#include "proto/utf8.hpp"
 
 namespace korvel::desktop::views::dialogs {
 

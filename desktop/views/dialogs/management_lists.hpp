@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,7 +57,7 @@ struct InvitesTabView {
   std::array<ExpiryOptionView, 4> expiry_options{};
   std::string_view generate_id = "gen-invite-btn";  // create_invite_action
   std::string_view generate_label = "Generate";
-  std::vector<InviteRowView> rows;  // newest first, as held
+  std::vector<InviteRowView> rows;  // in the order held (the app appends each new invite)
   // With no invites: "Generated invite codes appear here and copy automatically."
   std::optional<std::string_view> empty_text;
 };

@@ -165,10 +165,19 @@ std::optional<LightboxView> lightbox(const app::KorvelApp& app) {
   view.media_key = dialog->key;
   view.kind = dialog->kind;
   view.file_name = dialog->name;
+  // The attachment view hands on the cached file's path as loaded_media holds it; a media
+  // key naming a loaded file is read as that file. Either way only a file that is still
+  // loaded is drawn or opened, so that a cleared cache never sends a stale path to the
+  // opener.
+  std::optional<std::string> path;
   if (const auto loaded = app.loaded_media.find(dialog->key); loaded != app.loaded_media.end()) {
-    view.image_path = loaded->second;
-    view.open_external_target = loaded->second;
+    path = loaded->second;
+  } else if (std::ranges::any_of(app.loaded_media,
+                                 [&](const auto& entry) { return entry.second == dialog->key; })) {
+    path = dialog->key;
   }
+  view.image_path = path;
+  view.open_external_target = path;
   return view;
 }
 

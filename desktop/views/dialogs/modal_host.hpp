@@ -98,9 +98,10 @@ struct LightboxView {
   std::string_view image_box_id = "lightbox-img-box";  // clicks stop here
   float max_width = kLightboxMaxWidth;
   float max_height = kLightboxMaxHeight;
-  std::string media_key;  // as the dialog holds it
-  // The cached file the media key names in loaded_media; none once it is no longer loaded,
-  // and then there is neither an image nor a file to open.
+  std::string media_key;  // as the dialog holds it: the cached file's path, or its media key
+  // The cached file: the dialog's path while loaded_media still holds it, or the file its
+  // media key names there; none once it is no longer loaded, and then there is neither an
+  // image nor a file to open.
   std::optional<std::string> image_path;
   std::uint8_t kind = 0;
   std::string_view bar_id = "lightbox-bar";  // clicks stop here

@@ -12,29 +12,6 @@
 
 namespace korvel::desktop::views::dialogs {
 
-std::optional<std::size_t> permission_index(std::string_view key) {
-  for (std::size_t i = 0; i < PermissionKeys.size(); ++i) {
-    if (PermissionKeys[i].key == key) return i;
-  }
-  return std::nullopt;
-}
-
-core::RolePermissions permissions_from_flags(const std::array<bool, 12>& flags) {
-  core::RolePermissions permissions = core::no_permissions();
-  for (std::size_t i = 0; i < PermissionKeys.size(); ++i) {
-    permissions.*(PermissionKeys[i].flag) = flags[i];
-  }
-  return permissions;
-}
-
-std::array<bool, 12> flags_from_permissions(const core::RolePermissions& permissions) {
-  std::array<bool, 12> flags{};
-  for (std::size_t i = 0; i < PermissionKeys.size(); ++i) {
-    flags[i] = permissions.*(PermissionKeys[i].flag);
-  }
-  return flags;
-}
-
 std::vector<ManagementTabButtonView> management_tabs(const core::RolePermissions& permissions,
                                                      app::ManagementTab current) {
   using app::ManagementTab;

@@ -13,6 +13,7 @@
 
 #include "core/model/records.hpp"
 #include "core/model/snapshot.hpp"
+#include "desktop/app/roles_members.hpp"
 #include "desktop/app/state.hpp"
 #include "desktop/views/dialogs/management_lists.hpp"
 #include "desktop/views/dialogs/modal_frame.hpp"
@@ -23,8 +24,9 @@ namespace korvel::desktop::views::dialogs {
 inline constexpr float kServerManagementWidth = 680.0F;
 inline constexpr float kServerManagementEmptyWidth = 660.0F;  // no active entry
 
-// One toggle of the role editor: the key toggle_role_permission takes, its label and the
-// flag of RolePermissions it stands for.
+// One toggle of the role editor: the key toggle_role_permission takes (the app's own key
+// table, so that a toggle always names the flag the app flips), its label and the flag of
+// RolePermissions it stands for.
 struct PermissionKey {
   std::string_view key;
   std::string_view label;
@@ -34,26 +36,19 @@ struct PermissionKey {
 // The role editor's toggles in RolePermissions order, which is also the order of
 // KorvelApp::role_permissions.
 inline constexpr std::array<PermissionKey, 12> PermissionKeys = {{
-    {"admin", "Administrator", &core::RolePermissions::administrator},
-    {"mch", "Manage Channels", &core::RolePermissions::manage_channels},
-    {"mrole", "Manage Roles", &core::RolePermissions::manage_roles},
-    {"kick", "Kick Members", &core::RolePermissions::kick_members},
-    {"ban", "Ban Members", &core::RolePermissions::ban_members},
-    {"mmsg", "Manage Messages", &core::RolePermissions::manage_messages},
-    {"send", "Send Messages", &core::RolePermissions::send_messages},
-    {"read", "Read Messages", &core::RolePermissions::read_messages},
-    {"att", "Attach Files", &core::RolePermissions::attach_files},
-    {"rxn", "Add Reactions", &core::RolePermissions::add_reactions},
-    {"ev", "Mention Everyone", &core::RolePermissions::mention_everyone},
-    {"inv", "Create Invites", &core::RolePermissions::create_invites},
+    {app::kRolePermissionKeys[0], "Administrator", &core::RolePermissions::administrator},
+    {app::kRolePermissionKeys[1], "Manage Channels", &core::RolePermissions::manage_channels},
+    {app::kRolePermissionKeys[2], "Manage Roles", &core::RolePermissions::manage_roles},
+    {app::kRolePermissionKeys[3], "Kick Members", &core::RolePermissions::kick_members},
+    {app::kRolePermissionKeys[4], "Ban Members", &core::RolePermissions::ban_members},
+    {app::kRolePermissionKeys[5], "Manage Messages", &core::RolePermissions::manage_messages},
+    {app::kRolePermissionKeys[6], "Send Messages", &core::RolePermissions::send_messages},
+    {app::kRolePermissionKeys[7], "Read Messages", &core::RolePermissions::read_messages},
+    {app::kRolePermissionKeys[8], "Attach Files", &core::RolePermissions::attach_files},
+    {app::kRolePermissionKeys[9], "Add Reactions", &core::RolePermissions::add_reactions},
+    {app::kRolePermissionKeys[10], "Mention Everyone", &core::RolePermissions::mention_everyone},
+    {app::kRolePermissionKeys[11], "Create Invites", &core::RolePermissions::create_invites},
 }};
-
-// The position of a key in PermissionKeys, matched exactly; none for any other text.
-std::optional<std::size_t> permission_index(std::string_view key);
-
-// The editor's twelve flags as permissions, and back.
-core::RolePermissions permissions_from_flags(const std::array<bool, 12>& flags);
-std::array<bool, 12> flags_from_permissions(const core::RolePermissions& permissions);
 
 struct ManagementTabButtonView {
   std::string_view element_id;

@@ -64,6 +64,8 @@ struct NotificationLevelItemView {
   std::string_view label;  // "All", "Mentions", "Muted"
   std::string_view level;  // "all", "mentions", "muted"
   bool marked = false;     // accent look; unmarked items have a hover look
+
+  bool operator==(const NotificationLevelItemView&) const = default;
 };
 
 // The inline menu under a channel row (not a popup).
@@ -77,6 +79,8 @@ struct ChannelMenuView {
   std::string delete_id;          // "ch-dl-{row key}"
   std::string_view edit_label = "Edit";
   std::string_view delete_label = "Delete";
+
+  bool operator==(const ChannelMenuView&) const = default;
 };
 
 struct ChannelRowView {
@@ -94,6 +98,8 @@ struct ChannelRowView {
   std::optional<std::string> unread_pill;      // all digits, accent; only without mentions
   std::vector<std::string> call_participants;  // every participant of the live call
   std::optional<ChannelMenuView> menu;         // while channel_menu_for names the channel
+
+  bool operator==(const ChannelRowView&) const = default;
 };
 
 ChannelRowView channel_row(const core::Channel& channel, std::string row_key,
@@ -109,6 +115,8 @@ struct CategorySectionView {
   bool show_add_button = false;          // with the manage-channels right only
   std::string add_button_id;             // "cat-add-ch-{index}"
   std::vector<ChannelRowView> channels;  // none while collapsed
+
+  bool operator==(const CategorySectionView&) const = default;
 };
 
 // The section's header, without its channel rows.
@@ -139,6 +147,8 @@ struct DmRowView {
   PaletteSlot presence_slot = PaletteSlot::status_offline;
   PaletteSlot text_slot = PaletteSlot::text_muted;
   std::optional<std::string> unread_pill;
+
+  bool operator==(const DmRowView&) const = default;
 };
 
 DmRowView dm_row(std::size_t index, const core::DmChannel& dm, const ActiveServer& active,

@@ -55,6 +55,8 @@ struct AvatarView {
   std::optional<std::string> image_path;  // the fetched file; none: draw the initials
   std::string initials_of;                // the text whose name_initials are drawn
   std::string color_id;                   // the id whose avatar_color fills the circle
+
+  bool operator==(const AvatarView&) const = default;
 };
 
 struct CallBarView {
@@ -65,6 +67,8 @@ struct CallBarView {
   std::vector<std::string> participants;  // the first six lines
   std::string_view join_button_id = "call-bar-join-web";
   std::string_view join_label = "Join Call in Web App";
+
+  bool operator==(const CallBarView&) const = default;
 };
 
 inline constexpr std::size_t kCallBarParticipantLimit = 6;
@@ -74,6 +78,8 @@ struct StatusMenuItemView {
   std::string_view label;       // "Online", "Idle", "Do Not Disturb", "Invisible"
   core::UserStatus status = core::UserStatus::Online;  // set_presence_action
   PaletteSlot dot_slot = PaletteSlot::status_online;
+
+  bool operator==(const StatusMenuItemView&) const = default;
 };
 
 // The one place where custom_status_input is edited: a single-line field above the
@@ -81,12 +87,16 @@ struct StatusMenuItemView {
 struct CustomStatusFieldView {
   std::string_view element_id = kCustomStatusInputId;
   std::string_view placeholder = "Custom status (optional)";
+
+  bool operator==(const CustomStatusFieldView&) const = default;
 };
 
 // An inline block of the sidebar, between the call bar and the user card.
 struct StatusMenuView {
   CustomStatusFieldView custom_status;
   std::array<StatusMenuItemView, 4> items;
+
+  bool operator==(const StatusMenuView&) const = default;
 };
 
 StatusMenuView status_menu();
@@ -98,6 +108,8 @@ struct UserCardView {
   std::string shown_name;                                  // the display name, or "Account"
   std::string handle;  // "@{username}", or empty without an own member
   std::string_view settings_button_id = "user-card-settings";
+
+  bool operator==(const UserCardView&) const = default;
 };
 
 struct DmSectionView {
@@ -108,6 +120,8 @@ struct DmSectionView {
   bool collapsed = false;
   std::string_view chevron_icon;
   std::vector<DmRowView> rows;  // none while collapsed
+
+  bool operator==(const DmSectionView&) const = default;
 };
 
 struct SidebarView {
@@ -124,6 +138,8 @@ struct SidebarView {
   std::optional<CallBarView> call_bar;
   std::optional<StatusMenuView> status_menu;  // while status_menu_open
   UserCardView user_card;
+
+  bool operator==(const SidebarView&) const = default;
 };
 
 SidebarView channel_sidebar(const ActiveServer* active, const NavUiState& ui,

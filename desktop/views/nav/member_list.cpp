@@ -207,14 +207,25 @@ MemberRowView member_row(const MemberListEntry& entry, std::size_t group_index,
   return row;
 }
 
+std::string member_list_title(std::size_t member_count) {
+  std::string title = "Members ";
+  title.append(kEmDash).append(" ").append(std::to_string(member_count));
+  return title;
+}
+
+std::string member_group_header(const MemberGroup& group) {
+  std::string header(group.label);
+  header.append(" ").append(kEmDash).append(" ").append(std::to_string(group.members.size()));
+  return header;
+}
+
 MemberListView member_list(const ActiveServer* active, const NavHelpers& helpers,
                            MemberNameLess less) {
   MemberListView view;
   if (active == nullptr || active->snapshot == nullptr) return view;
   const core::ServerSnapshot& snapshot = *active->snapshot;
   view.drawable = true;
-  view.title = "Members ";
-  view.title.append(kEmDash).append(" ").append(std::to_string(snapshot.members.size()));
+  view.title = member_list_title(snapshot.members.size());
   const NameColourRoles colours(snapshot.roles);
   const std::vector<MemberGroup> groups =
       less != nullptr ? group_members(snapshot.members, less) : group_members(snapshot.members);
@@ -222,9 +233,7 @@ MemberListView member_list(const ActiveServer* active, const NavHelpers& helpers
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const MemberGroup& group = groups[g];
     MemberSectionView section;
-    section.header = std::string(group.label);
-    section.header.append(" ").append(kEmDash).append(" ").append(
-        std::to_string(group.members.size()));
+    section.header = member_group_header(group);
     section.status = group.status;
     section.offline = group.offline;
     section.rows.reserve(group.members.size());

@@ -19,6 +19,8 @@
 namespace korvel::desktop::views::nav {
 
 inline constexpr std::string_view kMembersScrollId = "members-scroll";
+// The badge after a bot's name.
+inline constexpr std::string_view kBotBadgeText = "BOT";
 
 enum class RightPanelContent : std::uint8_t { members, search, pins };
 
@@ -88,6 +90,8 @@ struct MemberRowView {
   float opacity = 1.0F;                    // 0.6 in the offline group
   // The fetched avatar; none: name_initials of display_name on avatar_color of user_id.
   std::optional<std::string> avatar_image;
+
+  bool operator==(const MemberRowView&) const = default;
 };
 
 MemberRowView member_row(const MemberListEntry& entry, std::size_t group_index,
@@ -99,6 +103,8 @@ struct MemberSectionView {
   core::UserStatus status = core::UserStatus::Online;
   bool offline = false;
   std::vector<MemberRowView> rows;
+
+  bool operator==(const MemberSectionView&) const = default;
 };
 
 struct MemberListView {
@@ -106,7 +112,15 @@ struct MemberListView {
   bool drawable = false;
   std::string title;  // "Members — {count of all members}"
   std::vector<MemberSectionView> groups;
+
+  bool operator==(const MemberListView&) const = default;
 };
+
+// "Members — {count}", the count of every member whatever their presence.
+std::string member_list_title(std::size_t member_count);
+
+// "{label} — {count}", the group's label and the number of its members.
+std::string member_group_header(const MemberGroup& group);
 
 // The whole list at once; a large list's model can instead keep `group_members` and build
 // each visible row with `member_row`.

@@ -35,6 +35,8 @@ struct ScopeButtonView {
   std::string_view label;       // "All Server", "This Channel"
   std::uint8_t scope = 0;       // set_search_scope_all / set_search_scope_channel
   bool selected = false;        // selected look, no hover; the other one has a hover look
+
+  bool operator==(const ScopeButtonView&) const = default;
 };
 
 struct SearchResultItemView {
@@ -45,6 +47,8 @@ struct SearchResultItemView {
   std::string channel_label;
   std::string content;    // as stored, plain text
   std::string timestamp;  // the stored text, drawn through format_message_time
+
+  bool operator==(const SearchResultItemView&) const = default;
 };
 
 struct SearchPanelView {
@@ -52,11 +56,14 @@ struct SearchPanelView {
   std::string_view close_button_id = "close-search-drawer";
   std::string_view run_button_id = "run-search-btn";
   std::string_view run_label = "Go";
+  std::string_view input_placeholder = "Search messages...";  // of search_input
   std::array<ScopeButtonView, 2> scopes;
   bool show_searching = false;  // "Searching...", also above earlier results
   std::string_view searching_text = "Searching...";
   std::optional<std::string> count_line;  // with a results record only
   std::vector<SearchResultItemView> results;
+
+  bool operator==(const SearchPanelView&) const = default;
 };
 
 SearchPanelView search_panel(const ActiveServer* active, std::uint8_t search_scope,
@@ -71,15 +78,21 @@ struct PinnedItemView {
   std::string author_name;
   std::string content;    // as stored, plain text
   std::string timestamp;  // drawn through format_message_time
+
+  bool operator==(const PinnedItemView&) const = default;
 };
 
 struct PinsPanelView {
   std::string_view title = "Pinned Messages";
   std::string_view close_button_id = "close-pins-drawer";
+  std::string_view jump_label = "Jump";    // every item
+  std::string_view unpin_label = "Unpin";  // with the right to unpin only
   // "Loading pinned messages..." (then the items held so far) or, when the list is empty
   // and nothing loads, "No pinned messages in this channel."
   std::optional<std::string_view> status_line;
   std::vector<PinnedItemView> items;
+
+  bool operator==(const PinsPanelView&) const = default;
 };
 
 PinsPanelView pins_panel(const ActiveServer* active);

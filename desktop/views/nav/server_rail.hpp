@@ -56,6 +56,8 @@ struct RailItemView {
   std::string badge_text;  // empty without a badge
   std::uint32_t mention_total = 0;
   std::uint32_t unread_total = 0;
+
+  bool operator==(const RailItemView&) const = default;
 };
 
 RailItemView server_rail_item(std::size_t index, const RailEntry& entry,

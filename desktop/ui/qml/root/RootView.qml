@@ -64,9 +64,32 @@ Rectangle {
     Component {
         id: chatArea
 
-        ChatPlaceholder {
-            inputs: rootView.controller.inputs
-            composer: rootView.controller.composer
+        // The main row of the chat: the channel sidebar, the chat pane filling the width and,
+        // while the member sidebar is on, the right-hand panel.
+        RowLayout {
+            spacing: 0
+
+            ChannelSidebar {
+                Layout.fillHeight: true
+                Layout.preferredWidth: implicitWidth
+                sidebar: rootView.controller.sidebar
+                inputs: rootView.controller.inputs
+            }
+
+            ChatPane {
+                chat: rootView.controller.chat
+                inputs: rootView.controller.inputs
+                composer: rootView.controller.composer
+            }
+
+            RightPanel {
+                visible: rootView.root.showRightPanel
+                Layout.fillHeight: true
+                Layout.preferredWidth: implicitWidth
+                members: rootView.controller.members
+                panel: rootView.controller.rightPanel
+                inputs: rootView.controller.inputs
+            }
         }
     }
 
@@ -81,7 +104,10 @@ Rectangle {
     Component {
         id: signInArea
 
-        AuthPlaceholder {}
+        AuthScreen {
+            auth: rootView.controller.auth
+            inputs: rootView.controller.inputs
+        }
     }
 
     ServerMenu {
@@ -96,6 +122,11 @@ Rectangle {
 
         objectName: "modal-layer"
         anchors.fill: parent
+
+        ModalHost {
+            anchors.fill: parent
+            controller: rootView.controller
+        }
     }
 
     StatusToast {

@@ -111,7 +111,7 @@ TEST_P(GuiRootViewTest, ChatWithTheServerMenuAndAToast) {
   world.engine->emit(
       core::EngineEvent{ev::ConnectionStateChanged{"srv-1", core::ConnectionState::Connected}});
   tick();
-  EXPECT_TRUE(shown("chat-placeholder"));
+  EXPECT_TRUE(shown("chat-pane"));
   shoot("chat");
 
   click("rail-srv-0", Qt::RightButton);

@@ -105,6 +105,7 @@ TEST(RowActions, CarryRowIdsIconsAndColours) {
   for (const auto& a : actions) ids.push_back(a.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"act-reply-7", "act-react-7", "act-edit-7", "act-pin-7",
                                            "act-copy-7", "act-del-7"}));
+  EXPECT_EQ(actions[1].name, "act-react");
   EXPECT_EQ(actions[3].icon, "icons/pin-off.svg");
   EXPECT_EQ(actions[3].icon_color, PaletteSlot::warning);
   EXPECT_EQ(actions[5].icon_color, PaletteSlot::danger);
@@ -345,6 +346,54 @@ TEST(BodyViews, RunsCarryIdsColoursAndPills) {
   EXPECT_FALSE(runs[1].text_color);  // plain text takes the line's colour
 }
 
+TEST(BodyViews, OnlyALineOfItsOwnBreaksTheRuns) {
+  const auto views = body_views(parse_message_blocks("one\ntwo  \nthree", std::nullopt), false, 0);
+  ASSERT_EQ(views.size(), 1u);
+  std::vector<bool> breaks;
+  for (const auto& run : views[0].runs) breaks.push_back(run.line_break);
+  EXPECT_EQ(breaks, (std::vector<bool>{false, true, false, true, false}));
+}
+
+TEST(BodyViews, AnOversizedBodyEndsInOnePlainParagraph) {
+  // Within the budget: every element drawn as it is.
+  std::string fits;
+  for (std::size_t i = 0; i < kMaxBodyElements / 2; ++i) fits += "p\n\n";
+  EXPECT_EQ(body_views(parse_message_blocks(fits, std::nullopt), true, 0).size(),
+            kMaxBodyElements / 2);
+
+  // Thousands of links in one paragraph: its first runs, then the rest as one text.
+  std::string links;
+  for (int i = 0; i < 5000; ++i) links += "[a](http://x.test/" + std::to_string(i) + ") ";
+  auto views = body_views(parse_message_blocks(links, std::nullopt), true, 3);
+  ASSERT_EQ(views.size(), 2u);
+  const std::size_t kept = views[0].runs.size();
+  EXPECT_EQ(1 + kept + 2, kMaxBodyElements);
+  EXPECT_EQ(views[0].runs[0].kind, RunKind::Link);
+  EXPECT_EQ(views[0].runs[252].id, "lnk-3-0-252");
+  EXPECT_FALSE(views[0].show_edited);
+  ASSERT_EQ(views[1].runs.size(), 1u);
+  EXPECT_EQ(views[1].kind, BlockKind::Paragraph);
+  EXPECT_EQ(views[1].runs[0].kind, RunKind::Text);
+  EXPECT_TRUE(views[1].show_edited);
+  // Nothing is lost: the kept runs and the rest give the whole text.
+  std::string shown;
+  for (const auto& run : views[0].runs) shown += run.text;
+  shown += views[1].runs[0].text;
+  std::string whole;
+  for (int i = 0; i < 5000; ++i) whole += i == 0 ? "a" : " a";
+  EXPECT_EQ(shown, whole);
+
+  // Many blocks: the later ones joined by line breaks, code and markers kept as text.
+  std::string blocks;
+  for (std::size_t i = 0; i < kMaxBodyElements; ++i) blocks += "p\n\n";
+  blocks += "- item\n\n```\ncode\n```";
+  views = body_views(parse_message_blocks(blocks, std::nullopt), true, 0);
+  ASSERT_EQ(views.size(), kMaxBodyElements / 2);
+  const std::string& rest = views.back().runs[0].text;
+  EXPECT_TRUE(rest.ends_with("p\n\u2022 item\ncode")) << rest.substr(rest.size() - 20);
+  EXPECT_FALSE(views.back().show_edited) << "the body ends in a code block";
+}
+
 TEST(AttachmentView, ImageByContentTypeLoadedOrNot) {
   Fixture f;
   core::Attachment png{"a1", "photo.PNG", "IMAGE/PNG ", 1536, "/files/p"};
@@ -353,6 +402,7 @@ TEST(AttachmentView, ImageByContentTypeLoadedOrNot) {
   EXPECT_EQ(loading.id, "img-load-4-1");
   EXPECT_EQ(loading.loading_text, "Loading image: photo.PNG (1.5 KB)");
   EXPECT_EQ(loading.url, "/files/p");
+  EXPECT_EQ(loading.media_key, "srv::/files/p");
   EXPECT_FALSE(loading.open_when_loaded);
 
   f.media["srv::/files/p"] = "/cache/0f.png";

@@ -116,6 +116,23 @@ TEST(BuildTimelineRows, AllBlockedGivesNoRows) {
   EXPECT_TRUE(build_timeline_rows({}, {}).empty());
 }
 
+TEST(RowOfMessage, MapsATimelineIndexPastHiddenMessages) {
+  const std::vector<core::Message> messages = {
+      message("m1", "u1", "2024-01-01T10:00:00Z"),
+      message("m2", "blocked", "2024-01-01T10:00:05Z"),
+      message("m3", "u1", "2024-01-01T10:00:10Z"),
+  };
+  const std::vector<std::string> blocked = {"blocked"};
+  const std::vector<TimelineRow> rows = build_timeline_rows(messages, blocked);
+  struct Case {
+    std::size_t index;
+    std::optional<std::size_t> row;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, std::nullopt}, Case{2, 1}, Case{3, std::nullopt}}) {
+    EXPECT_EQ(row_of_message(rows, messages, c.index), c.row) << c.index;
+  }
+}
+
 TEST(TypingText, NamesUpToTwoAndCountsTheRest) {
   const auto entry = [](std::string name) { return core::TypingEntry{"id-" + name, name, 0}; };
   struct Case {

@@ -128,6 +128,28 @@ TEST_F(ModalHost, LightboxShowsTheLoadedImageItsNameAndOpensTheCachedFile) {
   EXPECT_FALSE(lightbox(app()).has_value());
 }
 
+TEST_F(ModalHost, LightboxOpenedWithTheCachedPathAsTheAttachmentViewHandsIt) {
+  app().loaded_media["srv-1::/api/files/a1"] = "/cache/media/ab12.png";
+  const struct {
+    const char* name;
+    std::string key;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"the loaded path", "/cache/media/ab12.png", "/cache/media/ab12.png"},
+      {"its media key", "srv-1::/api/files/a1", "/cache/media/ab12.png"},
+      {"a path no longer loaded", "/cache/media/gone.png", std::nullopt},
+      {"a key of another file", "srv-1::/api/files/zz", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    app().modal = modal::ImageLightbox{c.key, 0, "holiday.png"};
+    const std::optional<LightboxView> view = lightbox(app());
+    ASSERT_TRUE(view.has_value()) << c.name;
+    EXPECT_EQ(view->image_path, c.path) << c.name;
+    EXPECT_EQ(view->open_external_target, c.path) << c.name;
+    EXPECT_EQ(view->file_name, "holiday.png") << c.name;
+  }
+}
+
 TEST(ModalHostDialogs, AddServerAndCreateCategoryForms) {
   const AddServerFormView add = add_server_form();
   EXPECT_EQ(add.header.title, "Add Server");

@@ -93,17 +93,27 @@ TEST(RoleEditor, PermissionKeysInRolePermissionsOrder) {
     EXPECT_EQ(PermissionKeys[i].key, want[i].key);
     EXPECT_EQ(PermissionKeys[i].label, want[i].label);
     EXPECT_EQ(PermissionKeys[i].flag, record_order[i]) << want[i].key;
-    EXPECT_EQ(permission_index(want[i].key), i);
+    // The toggle's key and flag are the ones the app's editor flips and sends.
+    EXPECT_EQ(PermissionKeys[i].key, app::kRolePermissionKeys[i]);
     flags.fill(false);
     flags[i] = true;
     core::RolePermissions only = core::no_permissions();
-    only.*record_order[i] = true;
-    EXPECT_EQ(permissions_from_flags(flags), only) << want[i].key;
-    EXPECT_EQ(flags_from_permissions(only), flags) << want[i].key;
+    only.*(PermissionKeys[i].flag) = true;
+    EXPECT_EQ(app::permissions_from_flags(flags), only) << want[i].key;
   }
-  EXPECT_EQ(permission_index("Admin"), std::nullopt);
-  EXPECT_EQ(permission_index("administrator"), std::nullopt);
-  EXPECT_EQ(permissions_from_flags(app::kNewRolePermissions), core::RolePermissions::default_set());
+}
+
+TEST_F(DialogTest, EachToggleKeyFlipsItsOwnFlagInTheEditor) {
+  for (std::size_t i = 0; i < PermissionKeys.size(); ++i) {
+    const std::array<bool, 12> before = app().role_permissions;
+    app::toggle_role_permission(app(), PermissionKeys[i].key);
+    const auto toggles = permission_toggles(app().role_permissions);
+    for (std::size_t j = 0; j < toggles.size(); ++j) {
+      EXPECT_EQ(toggles[j].checked, j == i ? !before[j] : before[j]) << PermissionKeys[i].key;
+    }
+    app::toggle_role_permission(app(), PermissionKeys[i].key);
+    EXPECT_EQ(app().role_permissions, before);
+  }
 }
 
 TEST(RoleEditor, TogglesFollowTheEditorFlags) {

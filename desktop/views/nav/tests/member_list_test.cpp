@@ -274,5 +274,24 @@ TEST(MemberList, WholeListTitlesHeadersAndIds) {
   EXPECT_FLOAT_EQ(view.groups[1].rows[1].opacity, 0.6F);
 }
 
+// The texts a list model builds its header rows from, without the whole list.
+TEST(MemberList, TitleAndGroupHeaderTexts) {
+  const struct {
+    std::size_t count;
+    std::string_view title;
+  } titles[] = {{0, "Members \xE2\x80\x94 0"},
+                {1, "Members \xE2\x80\x94 1"},
+                {10000, "Members \xE2\x80\x94 10000"}};
+  for (const auto& c : titles) EXPECT_EQ(member_list_title(c.count), c.title);
+
+  const std::vector<core::Member> members = {member("1", "a", UserStatus::DoNotDisturb),
+                                             member("2", "b", UserStatus::DoNotDisturb),
+                                             member("3", "c", UserStatus::Online)};
+  const std::vector<MemberGroup> groups = group_members(members);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(member_group_header(groups[0]), "ONLINE \xE2\x80\x94 1");
+  EXPECT_EQ(member_group_header(groups[1]), "DO NOT DISTURB \xE2\x80\x94 2");
+}
+
 }  // namespace
 }  // namespace korvel::desktop::views::nav
