@@ -1,12 +1,13 @@
+// The local store: cached-message reads and writes, snapshots, against plain SQLite.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/plain_sqlite.hpp"
 #include "core/store/local_store.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -91,21 +92,7 @@ BENCHMARK(BM_QueryCachedMessages)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // transaction through one prepared statement, straight on the C API.
 void BM_PlainSqliteInsert(benchmark::State& state) {
   TempDir dir;
-  sqlite3* db = nullptr;
-  if (sqlite3_open((dir.path() / "plain.db").c_str(), &db) != SQLITE_OK) {
-    throw std::runtime_error("open failed");
-  }
-  sqlite3_exec(db,
-               "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
-               "CREATE TABLE cached_messages (server_id TEXT NOT NULL, channel_id TEXT NOT NULL,"
-               " message_id TEXT NOT NULL, created_at TEXT NOT NULL, payload_json TEXT NOT NULL,"
-               " PRIMARY KEY (server_id, message_id));"
-               "CREATE INDEX idx ON cached_messages(server_id, channel_id, created_at DESC,"
-               " message_id DESC);",
-               nullptr, nullptr, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO cached_messages VALUES(?1, ?2, ?3, ?4, ?5)", -1, &insert,
-                     nullptr);
+  korvel::bench::PlainMessageTable table(dir.path() / "plain.db", true);
   const std::string server = "5f0c2a9e-8d1b-4c3e-9a7f-1b2c3d4e5f61";
   std::int64_t next = 0;
   for (auto _ : state) {
@@ -117,24 +104,10 @@ void BM_PlainSqliteInsert(benchmark::State& state) {
       payloads.push_back(korvel::core::write_cached_message(messages.back()).value());
     }
     state.ResumeTiming();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 0; i < 500; ++i) {
-      const auto& m = messages[static_cast<std::size_t>(i)];
-      const auto& p = payloads[static_cast<std::size_t>(i)];
-      sqlite3_bind_text(insert, 1, server.data(), static_cast<int>(server.size()), SQLITE_STATIC);
-      sqlite3_bind_text(insert, 2, m.channel_id.data(), static_cast<int>(m.channel_id.size()),
-                        SQLITE_STATIC);
-      sqlite3_bind_text(insert, 3, m.id.data(), static_cast<int>(m.id.size()), SQLITE_STATIC);
-      sqlite3_bind_text(insert, 4, m.timestamp.data(), static_cast<int>(m.timestamp.size()),
-                        SQLITE_STATIC);
-      sqlite3_bind_text(insert, 5, p.data(), static_cast<int>(p.size()), SQLITE_STATIC);
-      if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
-      sqlite3_reset(insert);
+    if (auto failure = table.insert(server, messages, payloads); !failure.empty()) {
+      state.SkipWithError(failure.c_str());
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   }
-  sqlite3_finalize(insert);
-  sqlite3_close(db);
   state.SetItemsProcessed(state.iterations() * 500);
 }
 BENCHMARK(BM_PlainSqliteInsert)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -13,3 +13,11 @@ function(vessamy_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
+
+# GCC 12 reports -Wnull-dereference and -Wmismatched-new-delete inside Asio's coroutine
+# machinery once it is inlined (its type-erased executors and the recycling allocator of
+# coroutine frames): false positives in Asio, not in the code that uses it. The targets whose
+# code runs Asio coroutines or executors turn the two off here, once, instead of in each file.
+function(vessamy_target_asio_warnings target)
+  target_compile_options(${target} PRIVATE -Wno-null-dereference -Wno-mismatched-new-delete)
+endfunction()

@@ -8,6 +8,7 @@
 #include "core/engine/engine.hpp"
 #include "core/engine/mutators.hpp"
 #include "core/engine/requests.hpp"
+#include "core/engine/snapshot_saves.hpp"
 #include "proto/ops.hpp"
 #include "proto/requests.hpp"
 
@@ -17,25 +18,38 @@ namespace {
 
 namespace ev = engine_event;
 
-// Clears a non-zero unread count; true when it changed.
-bool clear_unread(std::uint32_t& count) {
-  if (count == 0) return false;
-  count = 0;
-  return true;
-}
-
-Channel* find_channel(ServerSnapshot& snapshot, std::string_view channel_id) {
-  for (Channel& channel : snapshot.channels) {
+const Channel* find_channel(const ServerSnapshot& snapshot, std::string_view channel_id) {
+  for (const Channel& channel : snapshot.channels) {
     if (channel.id == channel_id) return &channel;
   }
   return nullptr;
+}
+
+Channel* find_channel(ServerSnapshot& snapshot, std::string_view channel_id) {
+  return const_cast<Channel*>(find_channel(std::as_const(snapshot), channel_id));
+}
+
+// Clears the unread count of the channel and, when `dm_too` or there is no such channel,
+// of the DM of that id, changing the snapshot only when a count is not zero (a shared
+// snapshot is not copied for nothing); true when a count changed.
+bool clear_unread(SnapshotCell& cell, std::string_view channel_id, bool dm_too) {
+  const ServerSnapshot& view = *cell.get();
+  const Channel* channel = find_channel(view, channel_id);
+  const DmChannel* dm = channel == nullptr || dm_too ? find_by_id(view.dms, channel_id) : nullptr;
+  const bool channel_counts = channel != nullptr && channel->unread_count != 0;
+  const bool dm_counts = dm != nullptr && dm->unread_count != 0;
+  if (!channel_counts && !dm_counts) return false;
+  ServerSnapshot& snapshot = cell.edit();
+  if (channel_counts) find_channel(snapshot, channel_id)->unread_count = 0;
+  if (dm_counts) find_by_id(snapshot.dms, channel_id)->unread_count = 0;
+  return true;
 }
 
 }  // namespace
 
 CoreResult<void> Engine::set_active_channel(std::string_view server_id,
                                             std::optional<std::string_view> channel_id) {
-  std::optional<ServerSnapshot> to_save;
+  bool to_save = false;
   std::optional<ev::UnreadChanged> unread;
   std::optional<std::string> mark;
   bool connected = false;
@@ -48,18 +62,13 @@ CoreResult<void> Engine::set_active_channel(std::string_view server_id,
     }
     session.active_channel_id = std::string(*channel_id);
     if (session.snapshot) {
-      ServerSnapshot& snapshot = *session.snapshot;
-      bool changed = false;
-      if (Channel* channel = find_channel(snapshot, *channel_id)) {
-        changed = clear_unread(channel->unread_count);
+      if (const Channel* channel = find_channel(*session.snapshot.get(), *channel_id)) {
         mark = channel->last_message_id;
-      } else if (DmChannel* dm = find_by_id(snapshot.dms, *channel_id)) {
-        changed = clear_unread(dm->unread_count);
       }
-      if (changed) {
-        to_save = clone_server_snapshot(snapshot);
+      if (clear_unread(session.snapshot, *channel_id, false)) {
+        to_save = true;
         unread = ev::UnreadChanged{std::string(server_id), std::string(*channel_id), 0,
-                                   server_unread_total(snapshot)};
+                                   server_unread_total(*session.snapshot.get())};
       }
     }
     connected = session.state == ConnectionState::Connected;
@@ -81,7 +90,7 @@ CoreResult<void> Engine::set_active_channel(std::string_view server_id,
     }
   }
 
-  if (to_save) (void)storage.save_snapshot(*to_save);
+  if (to_save) save_snapshot_behind(*this, server_id);
   if (unread) broadcast_engine_event(*this, EngineEvent{std::move(*unread)});
   if (mark && connected) (void)send_mark_read(server_id, *channel_id, *mark);
   return {};
@@ -91,25 +100,15 @@ CoreResult<void> Engine::mark_channel_read(std::string_view server_id, std::stri
                                            std::string_view message_id) {
   if (auto sent = send_mark_read(server_id, channel_id, message_id); !sent) return sent;
 
-  std::optional<ServerSnapshot> to_save;
   std::uint32_t total = 0;
   {
     std::unique_lock lock(sessions.lock);
     const auto it = sessions.map.find(server_id);
     if (it == sessions.map.end() || !it->second.snapshot) return {};
-    ServerSnapshot& snapshot = *it->second.snapshot;
-    bool changed = false;
-    if (Channel* channel = find_channel(snapshot, channel_id)) {
-      changed = clear_unread(channel->unread_count);
-    }
-    if (DmChannel* dm = find_by_id(snapshot.dms, channel_id)) {
-      changed = clear_unread(dm->unread_count) || changed;
-    }
-    if (!changed) return {};
-    total = server_unread_total(snapshot);
-    to_save = clone_server_snapshot(snapshot);
+    if (!clear_unread(it->second.snapshot, channel_id, true)) return {};
+    total = server_unread_total(*it->second.snapshot.get());
   }
-  (void)storage.save_snapshot(*to_save);
+  save_snapshot_behind(*this, server_id);
   broadcast_engine_event(*this, EngineEvent{ev::UnreadChanged{std::string(server_id),
                                                               std::string(channel_id), 0, total}});
   return {};
@@ -134,7 +133,7 @@ CoreResult<void> Engine::set_notification_pref(std::string_view server_id,
         }
       });
   if (!copy) return {};
-  (void)storage.save_snapshot(*copy);
+  save_snapshot_behind(*this, server_id);
   broadcast_engine_event(
       *this, EngineEvent{ev::SnapshotUpdated{std::string(server_id), std::move(*copy)}});
   return {};
@@ -153,7 +152,7 @@ CoreResult<void> Engine::close_dm(std::string_view server_id, std::string_view c
                       [&](const DmChannel& dm) { return dm.channel_id == channel_id; });
       });
   if (!copy) return {};
-  (void)storage.save_snapshot(*copy);
+  save_snapshot_behind(*this, server_id);
   broadcast_engine_event(*this, EngineEvent{ev::ChannelListChanged{std::string(server_id)}});
   broadcast_engine_event(
       *this, EngineEvent{ev::SnapshotUpdated{std::string(server_id), std::move(*copy)}});

@@ -1,8 +1,3 @@
-// GCC reports false positives inside inlined Asio code (its type-erased executors and its
-// recycling allocator of coroutine frames); they are not in this code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "core/engine/connections.hpp"
 
 #include <fmt/format.h>
@@ -14,6 +9,7 @@
 
 #include "core/engine/requests.hpp"
 #include "core/engine/runtime.hpp"
+#include "core/engine/snapshot_saves.hpp"
 #include "core/engine/ws_supervisor.hpp"
 #include "proto/url.hpp"
 #include "proto/utf8.hpp"
@@ -24,11 +20,6 @@ namespace {
 
 std::string_view without_prefix(std::string_view text, std::string_view prefix) {
   return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
-}
-
-void set_state(ServerSession& record, ConnectionState state) {
-  record.state = state;
-  if (record.snapshot) record.snapshot->connection_state = state;
 }
 
 }  // namespace
@@ -61,6 +52,8 @@ CoreResult<SavedServer> engine_rename_server(const Engine& engine, std::string_v
 }
 
 CoreResult<void> engine_remove_server(Engine& engine, std::string_view server_id) {
+  // Disconnecting writes a pending save, so nothing of the server is written after its rows
+  // are deleted.
   disconnect_server(engine, server_id);
   {
     std::unique_lock lock(engine.sessions.lock);
@@ -121,13 +114,15 @@ void disconnect_server(Engine& engine, std::string_view server_id) {
     // No running task carries the new generation: whatever the old one still reports is
     // dropped.
     record.generation = engine.next_generation.fetch_add(1);
-    previous = record.state;
-    set_state(record, ConnectionState::Disconnected);
+    previous = record.announced;
+    record.set_state(ConnectionState::Disconnected);
     record.typing.clear();
     fail_pending_requests(*record.pending, "Disconnected");
     handle = std::move(record.handle);
   }
   if (handle) shutdown_session(*handle);
+  // The snapshot as the session left it is stored before anything else can happen.
+  flush_snapshot_save(engine, server_id);
   if (previous != ConnectionState::Disconnected) {
     broadcast_engine_event(engine, EngineEvent{engine_event::ConnectionStateChanged{
                                        std::string(server_id), ConnectionState::Disconnected}});

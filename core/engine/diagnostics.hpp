@@ -20,6 +20,9 @@
 namespace korvel::core {
 
 inline constexpr std::string_view kWsDiagnosticTarget = "korvel_core::ws";
+// Local-store failures that the engine goes on without (a server event still applies when
+// its cache write fails): one warning each, naming the operation and the error.
+inline constexpr std::string_view kStoreDiagnosticTarget = "korvel_core::storage";
 
 enum class DiagnosticLevel : std::uint8_t { Warning };
 

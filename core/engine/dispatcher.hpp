@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/engine/engine.hpp"
 #include "proto/envelope.hpp"
@@ -23,8 +24,20 @@ namespace korvel::core {
 // envelope's nonce receives the envelope. An op that is not a server event changes
 // nothing; a payload that does not read makes its op do nothing, except a SERVER_STATE,
 // which is reported as ServerError "INVALID_SERVER_STATE" so that the user learns why the
-// server shows no state.
+// server shows no state. A local-store call that fails is reported as a warning under
+// kStoreDiagnosticTarget, and the envelope applies all the same.
+//
+// The changed snapshot is saved behind (snapshot_saves.hpp): at most once per 500 ms while
+// changes keep coming, a whole new server state at once.
 void dispatch_server_envelope(Engine& engine, std::string_view server_id, std::uint64_t generation,
                               proto::Envelope envelope);
+
+// Several envelopes that arrived together, applied as one batch: the local-store calls of
+// all of them in one transaction (one commit instead of one per envelope), then the state
+// change, envelopes, events, save and reply of each in arrival order, exactly as one
+// dispatch after the other would make them. When the transaction fails, its calls are made
+// again one by one.
+void dispatch_server_envelopes(Engine& engine, std::string_view server_id, std::uint64_t generation,
+                               std::vector<proto::Envelope> envelopes);
 
 }  // namespace korvel::core

@@ -1,24 +1,35 @@
 #include "core/engine/engine.hpp"
 
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 namespace korvel::core {
+
+// Lists of events grow by moving them, never by copying.
+static_assert(std::is_nothrow_move_constructible_v<EngineEvent>);
 
 const std::string& EngineEvent::server_id() const {
   return std::visit([](const auto& event) -> const std::string& { return event.server_id; }, value);
 }
 
 EngineEvent clone_engine_event(const EngineEvent& event) {
-  // Every field is an owning value (texts, lists, records): a copy shares nothing.
+  // Every field is an owning value (texts, lists, records) except a snapshot, which no one
+  // can change: a copy shares nothing that changes.
   return EngineEvent{event.value};
 }
 
 Engine::Engine(EngineConfig config_in, LocalStore storage_in, RestClient rest_in)
     : config(std::move(config_in)), storage(std::move(storage_in)), rest(std::move(rest_in)) {}
 
+Engine::~Engine() {
+  // The pending saves take their snapshots from the sessions, which go with the engine.
+  if (storage.snapshot_writer) storage.snapshot_writer->flush_all();
+}
+
 CoreResult<std::shared_ptr<Engine>> engine_new(EngineConfig config) {
-  auto storage = open_storage(config.database_path, config.media_dir, config.media_cache_limit);
+  auto storage = open_storage(config.database_path, config.media_dir, config.media_cache_limit,
+                              PoolSettings{}, config.snapshot_writes);
   if (!storage) return std::unexpected(storage.error());
   RestClientOptions rest_options;
   rest_options.ca_bundle = config.ca_bundle;
@@ -39,7 +50,10 @@ void broadcast_engine_event(Engine& engine, EngineEvent event) {
     std::shared_lock lock(engine.listeners.lock);
     listeners = engine.listeners.list;
   }
-  for (const auto& listener : listeners) (*listener)(clone_engine_event(event));
+  // Each listener gets its own copy; the last one gets the event itself, which is dropped
+  // after it anyway.
+  for (std::size_t i = 0; i + 1 < listeners.size(); ++i) (*listeners[i])(clone_engine_event(event));
+  if (!listeners.empty()) (*listeners.back())(std::move(event));
 }
 
 ConnectionState connection_state_of(const Engine& engine, std::string_view server_id) {

@@ -7,7 +7,9 @@
 // Locks: `sessions.lock` (reader-writer) may be held while a record's pending-request mutex
 // is taken, never the other way round; the listeners' lock is taken only to add a listener
 // and to copy the list, never while `sessions.lock` is held. Listeners are called with no
-// engine lock held, on whichever thread emits the event.
+// engine lock held, on whichever thread emits the event. The store's snapshot writer takes
+// `sessions.lock` while it writes a save, so a snapshot save is flushed (or a stored
+// snapshot read) only with `sessions.lock` released.
 
 #include <atomic>
 #include <chrono>
@@ -25,6 +27,7 @@
 
 #include "core/engine/rest.hpp"
 #include "core/engine/session.hpp"
+#include "core/engine/shared_snapshot.hpp"
 #include "core/model/error.hpp"
 #include "core/model/message.hpp"
 #include "core/model/records.hpp"
@@ -51,6 +54,8 @@ struct EngineConfig {
   // The certificates that TLS connections (REST and WebSocket) trust, as a PEM file; none
   // means the system trust store. Tests point it at their own CA.
   std::optional<std::filesystem::path> ca_bundle;
+  // How server snapshots are written behind their changes (at most once per 500 ms each).
+  SnapshotWriterSettings snapshot_writes;
 };
 
 // One typing user of a channel.
@@ -73,7 +78,7 @@ struct ConnectionStateChanged {
 };
 struct SnapshotUpdated {
   std::string server_id;
-  ServerSnapshot snapshot;
+  SharedSnapshot snapshot;  // immutable, shared with the session's save and every listener
   bool operator==(const SnapshotUpdated&) const = default;
 };
 struct MessageCreated {
@@ -159,22 +164,51 @@ struct EngineEvent {
   bool operator==(const EngineEvent&) const = default;
 };
 
-// A deep copy; the copy shares nothing with its source.
+// A copy that shares nothing changeable with its source: every field is copied, except the
+// snapshot of a SnapshotUpdated, which is immutable and shared.
 EngineEvent clone_engine_event(const EngineEvent& event);
 
 // Called on whichever thread emits an event, with its own copy of the event; it must be
 // safe to call from any thread and must not call back into the engine's locks.
 using EngineListener = std::function<void(EngineEvent)>;
 
+// What the write-behind of a session's snapshot still has to save (see snapshot_saves.hpp).
+struct PendingSave {
+  enum class State : std::uint8_t {
+    None,    // nothing: the store has, or is writing, the last snapshot to save
+    Latest,  // the snapshot as it stands: the last change of it is one that is saved
+    Kept,    // `kept`: changes that are not saved (a message's last id) came after it
+  };
+  State state = State::None;
+  std::optional<SharedSnapshot> kept;
+};
+
 // The engine's state of one server.
 struct ServerSession {
-  std::optional<ServerSnapshot> snapshot;
+  SnapshotCell snapshot;
   std::optional<std::string> active_channel_id;
   std::unordered_map<std::string, std::vector<TypingEntry>> typing;
   std::shared_ptr<PendingRequests> pending = std::make_shared<PendingRequests>();
   std::uint64_t generation = 0;  // 0 matches no task: the counter starts at 1
   std::shared_ptr<SessionHandle> handle;
+  // What requests go by. A session that has applied its whole server state takes requests at
+  // once, before the connection's report that it is connected reaches the listeners (who may
+  // already act on the connected snapshot); `announced` is what they were last told, so that
+  // the report still goes out, once, after the snapshot.
   ConnectionState state = ConnectionState::Disconnected;
+  ConnectionState announced = ConnectionState::Disconnected;
+  PendingSave pending_save;
+
+  // Sets the state, the snapshot's copy of it and what counts as announced.
+  void set_state(ConnectionState next) {
+    state = next;
+    announced = next;
+    // Written only when it differs, so that an unchanged snapshot is not copied away from
+    // the events that still hold it.
+    if (snapshot && snapshot.get()->connection_state != next) {
+      snapshot.edit().connection_state = next;
+    }
+  }
 };
 
 struct TransparentStringHash {
@@ -192,6 +226,8 @@ class Engine {
   Engine(EngineConfig config_in, LocalStore storage_in, RestClient rest_in);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
+  // Writes every snapshot save still pending: the last state is never lost on a clean exit.
+  ~Engine();
 
   const EngineConfig config;
   LocalStore storage;

@@ -15,13 +15,13 @@ namespace {
 template <class T, class Key>
 T* first_with(std::vector<T>& list, Key T::*key, std::string_view value) {
   const auto it = std::find_if(list.begin(), list.end(),
-                               [&](const T& element) { return element.*key == value; });
+                               [&](const T& element) { return same_id(element.*key, value); });
   return it == list.end() ? nullptr : &*it;
 }
 
 template <class T, class Key>
 void remove_all_with(std::vector<T>& list, Key T::*key, std::string_view value) {
-  std::erase_if(list, [&](const T& element) { return element.*key == value; });
+  std::erase_if(list, [&](const T& element) { return same_id(element.*key, value); });
 }
 
 template <class T, class Key>
@@ -243,8 +243,9 @@ bool contains_str_ignore_ascii_case(const std::vector<std::string>& list, std::s
 }
 
 const DmChannel* find_by_id(const std::vector<DmChannel>& dms, std::string_view channel_id) {
-  const auto it = std::find_if(dms.begin(), dms.end(),
-                               [&](const DmChannel& dm) { return dm.channel_id == channel_id; });
+  const auto it = std::find_if(dms.begin(), dms.end(), [&](const DmChannel& dm) {
+    return same_id(dm.channel_id, channel_id);
+  });
   return it == dms.end() ? nullptr : &*it;
 }
 
@@ -253,8 +254,9 @@ DmChannel* find_by_id(std::vector<DmChannel>& dms, std::string_view channel_id) 
 }
 
 const Member* find_member_by_id(const std::vector<Member>& members, std::string_view user_id) {
-  const auto it = std::find_if(members.begin(), members.end(),
-                               [&](const Member& member) { return member.user_id == user_id; });
+  const auto it = std::find_if(members.begin(), members.end(), [&](const Member& member) {
+    return same_id(member.user_id, user_id);
+  });
   return it == members.end() ? nullptr : &*it;
 }
 

@@ -7,9 +7,11 @@
 // whose event it applies, then the change's own arguments. Under the sessions write lock it
 // finds the record; when there is none, when its generation differs or when it has no
 // snapshot yet, it changes nothing and gives none. Otherwise it makes the change and gives
-// a deep copy of the whole snapshot as it stands right after the change, also when nothing
-// matched and nothing changed. Mutators never touch the store, the network or the
-// listeners: reporting and saving the copy is the caller's work.
+// the whole snapshot as it stands right after the change, also when nothing matched and
+// nothing changed: an immutable handle that later changes never reach (the session copies
+// its snapshot before a change only while such a handle is still held). Mutators never
+// touch the store, the network or the listeners: reporting and saving the change is the
+// caller's work.
 //
 // Lists keep their order: an upsert replaces the first element with the same key in place
 // or appends; a removal drops every matching element. Ids are compared as exact texts.
@@ -30,12 +32,12 @@ namespace korvel::core {
 // How long a typing indicator lasts after the TYPING_START that made it.
 inline constexpr std::int64_t kTypingLifetimeMs = 8000;
 
-using SnapshotCopy = std::optional<ServerSnapshot>;
+using SnapshotCopy = std::optional<SharedSnapshot>;
 
 // The common frame of every snapshot change: under the sessions write lock, `change` is made
-// to the server's snapshot and a copy is taken, so the copy is exactly the state this change
-// produced. None, and no change, without a session, without a snapshot yet, or when a
-// generation is given and the session's differs.
+// to the server's snapshot and a handle of it is taken, so the handle shows exactly the
+// state this change produced. None, and no change, without a session, without a snapshot
+// yet, or when a generation is given and the session's differs.
 template <class Change>
 SnapshotCopy change_snapshot(Engine& engine, std::string_view server_id,
                              std::optional<std::uint64_t> generation, Change&& change) {
@@ -45,9 +47,8 @@ SnapshotCopy change_snapshot(Engine& engine, std::string_view server_id,
       (generation && it->second.generation != *generation)) {
     return std::nullopt;
   }
-  ServerSnapshot& snapshot = *it->second.snapshot;
-  std::forward<Change>(change)(snapshot);
-  return clone_server_snapshot(snapshot);
+  std::forward<Change>(change)(it->second.snapshot.edit());
+  return it->second.snapshot.share();
 }
 
 // banner_url := the given value; none clears it.
@@ -122,6 +123,13 @@ void prune_typing_expired(std::vector<TypingEntry>& list, std::int64_t now_ms,
 // The unread counts of the channels and DMs whose level is not exactly "muted", summed
 // with every addition saturating at 4294967295.
 std::uint32_t server_unread_total(const ServerSnapshot& snapshot);
+
+// Exact equality of two ids. Most unequal ids of one shape ("user-1234", UUIDs) differ in
+// their last byte: comparing the length and that byte first keeps a scan over ten thousand
+// members from calling into memcmp for each of them.
+inline bool same_id(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || a.back() == b.back()) && a == b;
+}
 
 bool contains_str(const std::vector<std::string>& list, std::string_view text);
 // Equal byte length and equal bytes once ASCII A-Z are folded to a-z on both sides; no

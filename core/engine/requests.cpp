@@ -1,8 +1,3 @@
-// GCC reports false positives inside inlined Asio code (its type-erased executors and its
-// recycling allocator of coroutine frames); they are not in this code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "core/engine/requests.hpp"
 
 #include <fmt/format.h>
@@ -19,11 +14,6 @@
 namespace korvel::core {
 
 namespace {
-
-void set_state(ServerSession& record, ConnectionState state) {
-  record.state = state;
-  if (record.snapshot) record.snapshot->connection_state = state;
-}
 
 // Removes the entry of `request_id` if it is still the one with `serial`: a newer waiter of
 // the same id keeps its place.
@@ -113,8 +103,27 @@ bool complete_pending_request(PendingRequests& pending, std::string_view nonce,
 }
 
 void handle_session_event(const SessionEventSink& sink, SessionEvent event) {
+  // The envelopes of a batch wait for its last one; any other report ends a batch too.
+  std::vector<proto::Envelope> batch;
+  if (sink.arriving && !sink.arriving->empty()) batch.swap(*sink.arriving);
+  if (auto* received = std::get_if<SessionEvent::Envelope>(&event.value)) {
+    if (received->more_ready && sink.arriving) {
+      batch.push_back(std::move(received->envelope));
+      sink.arriving->swap(batch);
+      return;
+    }
+  }
+
   const auto engine = sink.engine.lock();
   if (!engine) return;
+  if (!batch.empty()) {
+    if (auto* received = std::get_if<SessionEvent::Envelope>(&event.value)) {
+      batch.push_back(std::move(received->envelope));
+      dispatch_server_envelopes(*engine, sink.server_id, sink.generation, std::move(batch));
+      return;
+    }
+    dispatch_server_envelopes(*engine, sink.server_id, sink.generation, std::move(batch));
+  }
 
   if (auto* change = std::get_if<SessionEvent::ConnectionState>(&event.value)) {
     bool changed = false;
@@ -122,8 +131,8 @@ void handle_session_event(const SessionEventSink& sink, SessionEvent event) {
       std::unique_lock lock(engine->sessions.lock);
       const auto it = engine->sessions.map.find(sink.server_id);
       if (it == engine->sessions.map.end() || it->second.generation != sink.generation) return;
-      changed = it->second.state != change->state;
-      set_state(it->second, change->state);
+      changed = it->second.announced != change->state;
+      it->second.set_state(change->state);
     }
     if (changed) {
       broadcast_engine_event(*engine, EngineEvent{engine_event::ConnectionStateChanged{
@@ -144,7 +153,7 @@ void handle_session_event(const SessionEventSink& sink, SessionEvent event) {
       std::unique_lock lock(engine->sessions.lock);
       const auto it = engine->sessions.map.find(sink.server_id);
       if (it == engine->sessions.map.end() || it->second.generation != sink.generation) return;
-      set_state(it->second, ConnectionState::Disconnected);
+      it->second.set_state(ConnectionState::Disconnected);
       // The reporting task ends by itself; its handle is dropped without aborting it.
       it->second.handle.reset();
       pending = it->second.pending;

@@ -62,7 +62,9 @@ bool complete_pending_request(PendingRequests& pending, std::string_view nonce,
                               CoreResult<proto::Envelope> outcome);
 
 // Applies a session task's report. Called by the task on its own thread; a report of a
-// generation that the server's record no longer carries changes nothing.
+// generation that the server's record no longer carries changes nothing. Envelopes marked
+// `more_ready` wait in the sink for the last one of their batch and are then applied
+// together (dispatch_server_envelopes); any other report applies a waiting batch first.
 void handle_session_event(const SessionEventSink& sink, SessionEvent event);
 
 Task<CoreResult<proto::Envelope>> request_reply(std::shared_ptr<Engine> engine,

@@ -1,7 +1,3 @@
-// GCC's -Wnull-dereference reports false positives inside Asio's type-erased executors
-// and scheduler once they are inlined; they are not in this code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-
 #include "core/engine/runtime.hpp"
 
 #include <pthread.h>

@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "core/engine/channels.hpp"
 #include "core/engine/task_handle.hpp"
@@ -39,9 +40,12 @@ struct SessionEvent {
   struct ConnectionState {
     core::ConnectionState state;
   };
-  // A server envelope arrived that the engine must apply.
+  // A server envelope arrived that the engine must apply. `more_ready`: further envelopes
+  // that arrived with this one follow at once, the last of them without the flag, so that
+  // the engine may apply them as one batch; a reporter may as well take each on its own.
   struct Envelope {
     proto::Envelope envelope;
+    bool more_ready = false;
   };
   // The session ended for good; the text is the server's reason.
   struct Error {
@@ -59,6 +63,10 @@ struct SessionEventSink {
   std::string server_id;
   std::weak_ptr<Engine> engine;
   std::uint64_t generation = 0;
+  // The envelopes of a batch handed over so far, until the last one of it arrives. Shared by
+  // the copies of the sink, as they report for the same task.
+  std::shared_ptr<std::vector<proto::Envelope>> arriving =
+      std::make_shared<std::vector<proto::Envelope>>();
 };
 
 // What the engine keeps of a running session task; shared by the server's record and by

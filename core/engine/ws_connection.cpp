@@ -1,8 +1,3 @@
-// GCC reports false positives inside inlined Asio code (its type-erased executors and its
-// recycling allocator of coroutine frames); they are not in this code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "core/engine/ws_connection.hpp"
 
 #include <fmt/format.h>
@@ -12,6 +7,7 @@
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/parallel_group.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -87,19 +83,45 @@ Task<void> attempt_connect(std::shared_ptr<WsSocket> socket,
   (void)done.send(std::move(failure));
 }
 
-struct Credit {};
+// What the loop hands back to the reader for each message it has taken.
+struct Credit {
+  std::size_t bytes = 0;
+};
 
-// Reads the socket for the connection's loop, one message ahead at most: the next read
-// starts only when the loop has handled the message before (its credit), so that a frame is
-// never read before the one ahead of it has been applied.
+// How many turns of the strand the loop gives the reader for the next message of a batch.
+constexpr int kGatherTurns = 4;
+
+// Reads the socket for the connection's loop, ahead of it while fewer than kReadAheadFrames
+// messages of fewer than kReadAheadBytes together wait to be taken: what has arrived
+// meanwhile the loop takes at once, as one batch for the engine. A server that sends faster
+// than the engine applies is held back by the socket, not by memory.
 Task<void> pump_frames(std::shared_ptr<WsSocket> socket, UnboundedSender<WsIncoming> inbox,
                        UnboundedReceiver<Credit> credits) {
+  std::size_t frames = 0;
+  std::size_t bytes = 0;
+  const auto returned = [&](const Credit& credit) {
+    --frames;
+    bytes -= std::min(bytes, credit.bytes);
+  };
   for (;;) {
     WsIncoming item = co_await socket->read();
     const bool ended = item.kind == WsIncoming::Kind::Ended;
+    ++frames;
+    bytes += item.data.size();
     if (!inbox.send(std::move(item)) || ended) co_return;
-    auto credit = co_await credits.receive();
-    if (!credit) co_return;
+    for (;;) {
+      auto credit = credits.try_receive();
+      if (!credit) {
+        if (credit.error() == TryRecvError::Closed) co_return;
+        break;
+      }
+      returned(*credit);
+    }
+    while (frames >= kReadAheadFrames || bytes >= kReadAheadBytes) {
+      auto credit = co_await credits.receive();
+      if (!credit) co_return;
+      returned(*credit);
+    }
   }
 }
 
@@ -326,28 +348,49 @@ class Connection {
     co_return ConnectionOutcome::Stop;
   }
 
+  // The message a pass took, and every message that arrived with it (up to a batch): the
+  // envelopes they hand over go to the engine together.
   Task<std::optional<ConnectionOutcome>> handle_incoming() {
     WsIncoming incoming = std::move(*stashed_incoming_);
     stashed_incoming_.reset();
     std::optional<ConnectionOutcome> end;
-    switch (incoming.kind) {
-      case WsIncoming::Kind::Text:
-        end = co_await handle_text(incoming.data);
-        break;
-      case WsIncoming::Kind::Binary:
-        break;
-      case WsIncoming::Kind::Ended:
+    for (std::size_t taken = 1;; ++taken) {
+      if (incoming.kind == WsIncoming::Kind::Ended) {
+        hand_over_arrived();
         // A resume that was cut off cannot be trusted: the next connection identifies.
         if (resume_pending_) resume_ = ResumeState{};
         co_return ConnectionOutcome::RetryAfterBackoff;
+      }
+      (void)credits_->send(Credit{incoming.data.size()});
+      if (incoming.kind == WsIncoming::Kind::Text) {
+        end = co_await handle_text(incoming.data);
+        if (end) break;
+      }
+      if (taken >= kMaxBatchFrames) break;
+      auto next = inbox_->try_receive();
+      // The reader shares this strand: a few turns of it let the reader take a message that
+      // has already arrived (a read from what the socket holds takes a turn or two, under
+      // TLS more), where a read from the network would not end that soon.
+      for (int turn = 0; turn < kGatherTurns && !next && next.error() == TryRecvError::Empty;
+           ++turn) {
+        co_await yield();
+        next = inbox_->try_receive();
+      }
+      if (!next) {
+        // The reader is gone: the stream has ended, which the next pass handles.
+        if (next.error() == TryRecvError::Closed) stashed_incoming_.emplace();
+        break;
+      }
+      incoming = std::move(*next);
     }
-    if (!end) (void)credits_->send(Credit{});
+    hand_over_arrived();
     co_return end;
   }
 
   Task<std::optional<ConnectionOutcome>> handle_text(const std::string& text) {
     auto read = proto::read_envelope(text);
     if (!read) {
+      hand_over_arrived();
       report_warning(kWsDiagnosticTarget,
                      fmt::format("Ignoring malformed WS frame: {}", read.error().display()));
       co_return std::nullopt;
@@ -358,6 +401,12 @@ class Connection {
       ping_sent_at_.reset();
       co_return std::nullopt;
     }
+    const bool control = op == proto::op::kHello || op == proto::op::kResumed ||
+                         op == proto::op::kServerState || op == proto::op::kReconnect ||
+                         op == proto::op::kInvalidSession;
+    if (!control) co_return co_await handle_event(std::move(envelope), text.size());
+    // What arrived before a frame of the session protocol reaches the engine before it.
+    hand_over_arrived();
     if (op == proto::op::kHello) co_return co_await handle_hello(envelope);
     if (op == proto::op::kResumed) co_return co_await handle_resumed(std::move(envelope));
     if (op == proto::op::kServerState) co_return co_await handle_server_state(std::move(envelope));
@@ -365,8 +414,7 @@ class Connection {
       co_await socket_->close(kCloseTimeout);
       co_return ConnectionOutcome::ReconnectNow;
     }
-    if (op == proto::op::kInvalidSession) co_return co_await handle_invalid_session(envelope);
-    co_return co_await handle_event(std::move(envelope), text.size());
+    co_return co_await handle_invalid_session(envelope);
   }
 
   Task<std::optional<ConnectionOutcome>> handle_hello(const proto::Envelope& envelope) {
@@ -412,6 +460,7 @@ class Connection {
       hand_over(std::move(held.envelope));
     }
     hand_over(std::move(envelope));
+    hand_over_arrived();
     report_(sink_, SessionEvent{SessionEvent::ConnectionState{ConnectionState::Connected}});
     co_return co_await flush_outgoing();
   }
@@ -425,6 +474,7 @@ class Connection {
     held_.clear();
     held_bytes_ = 0;
     hand_over(std::move(envelope));
+    hand_over_arrived();
     report_(sink_, SessionEvent{SessionEvent::ConnectionState{ConnectionState::Connected}});
     co_return co_await flush_outgoing();
   }
@@ -451,6 +501,7 @@ class Connection {
     if (resume_pending_ && envelope.seq) {
       if (held_.size() >= kMaxHeldEnvelopes || frame_bytes > kMaxHeldBytes - held_bytes_) {
         // More than a replay can hold: start over with a fresh session and its whole state.
+        hand_over_arrived();
         resume_ = ResumeState{};
         co_await socket_->close(kCloseTimeout);
         co_return ConnectionOutcome::RetryAfterBackoff;
@@ -471,6 +522,12 @@ class Connection {
   }
 
   // --- helpers -----------------------------------------------------------------------------
+
+  // Lets the other handlers queued on the strand run first.
+  static Task<void> yield() {
+    const auto executor = co_await asio::this_coro::executor;
+    co_await asio::post(executor, asio::use_awaitable);
+  }
 
   // The instant at which the loop would end the run if it could watch its deadlines: the
   // HELLO deadline until HELLO, and the PONG deadline of the oldest unanswered PING, or of
@@ -520,8 +577,19 @@ class Connection {
     if (seq == 0) zero_seq_handed_over_ = true;
   }
 
+  // Envelopes for the engine wait until the messages that arrived together are read, then
+  // go as one batch (at most kMaxBatchFrames), all in one go without a wait between them.
   void hand_over(proto::Envelope envelope) {
-    report_(sink_, SessionEvent{SessionEvent::Envelope{std::move(envelope)}});
+    arrived_.push_back(std::move(envelope));
+    if (arrived_.size() >= kMaxBatchFrames) hand_over_arrived();
+  }
+
+  void hand_over_arrived() {
+    const std::size_t count = arrived_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      report_(sink_, SessionEvent{SessionEvent::Envelope{std::move(arrived_[i]), i + 1 < count}});
+    }
+    arrived_.clear();
   }
 
   void queue_outgoing(proto::Envelope envelope) {
@@ -578,6 +646,7 @@ class Connection {
   std::vector<Held> held_;
   std::size_t held_bytes_ = 0;
   std::deque<proto::Envelope> outgoing_;
+  std::vector<proto::Envelope> arrived_;  // to hand over, in arrival order
 };
 
 }  // namespace

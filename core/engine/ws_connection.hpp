@@ -10,6 +10,12 @@
 // over since the last IDENTIFY (a retransmission, or a resume replay that overlaps what
 // was already seen) is dropped, live and in the replay alike.
 //
+// Messages are read ahead of the loop (at most kReadAheadFrames, or kReadAheadBytes of text
+// together): the envelopes of the messages that are there when the loop comes to them are
+// handed to the engine as one batch (at most kMaxBatchFrames), marked `more_ready` but the
+// last, and a frame of the session protocol (HELLO, RESUMED, SERVER_STATE, RECONNECT,
+// INVALID_SESSION) ends a batch, so that what came before it reaches the engine first.
+//
 // Queues of a connection, both bounded:
 // - envelopes to send before the session is established (RESUMED or SERVER_STATE) wait in
 //   order, at most kMaxOutgoingEnvelopes; a further one is dropped like an envelope that
@@ -43,6 +49,9 @@ inline constexpr std::chrono::milliseconds kMaxHeartbeat = std::chrono::hours(1)
 // The heartbeat until HELLO gives one (no PING is sent before HELLO).
 inline constexpr std::chrono::milliseconds kDefaultHeartbeat = std::chrono::seconds(30);
 
+inline constexpr std::size_t kReadAheadFrames = 256;
+inline constexpr std::size_t kReadAheadBytes = 8u * 1024 * 1024;
+inline constexpr std::size_t kMaxBatchFrames = 256;
 inline constexpr std::size_t kMaxOutgoingEnvelopes = 1000;
 inline constexpr std::size_t kMaxHeldEnvelopes = 10000;
 inline constexpr std::size_t kMaxHeldBytes = 64u * 1024 * 1024;

@@ -1,8 +1,3 @@
-// GCC reports false positives inside inlined Asio code (its type-erased executors and its
-// recycling allocator of coroutine frames); they are not in this code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "core/engine/ws_socket.hpp"
 
 #include <openssl/ssl.h>

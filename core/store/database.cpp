@@ -46,14 +46,31 @@ CoreResult<Connection> Connection::open(const std::string& path, int flags) {
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
-    sqlite3_close_v2(db_);
+    close();
     db_ = std::exchange(other.db_, nullptr);
+    kept_ = std::move(other.kept_);
   }
   return *this;
 }
 
 Connection::~Connection() {
+  close();
+}
+
+void Connection::close() {
+  // A kept statement still in use goes with its handle; SQLite closes the connection once
+  // the last statement is finalized.
+  for (auto& [text, kept] : kept_) {
+    if (kept->in_use) {
+      kept->orphaned = true;
+      (void)kept.release();
+    } else {
+      sqlite3_finalize(kept->stmt);
+    }
+  }
+  kept_.clear();
   sqlite3_close_v2(db_);
+  db_ = nullptr;
 }
 
 CoreError Connection::last_error() const {
@@ -70,9 +87,17 @@ CoreResult<void> Connection::execute_batch(const char* sql) {
 }
 
 CoreResult<Statement> Connection::prepare(std::string_view sql) {
+  const auto found = kept_.find(sql);
+  if (found != kept_.end() && !found->second->in_use) {
+    found->second->in_use = true;
+    return Statement(db_, found->second->stmt, found->second.get());
+  }
+  const bool keep = found == kept_.end() && kept_.size() < kKeptStatements;
+
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
-  const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
+  const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                    keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, &tail);
   if (rc != SQLITE_OK) return std::unexpected(last_error());
   if (stmt == nullptr) return std::unexpected(sqlite_error_to_core("empty statement text"));
   Statement statement(db_, stmt);
@@ -82,6 +107,11 @@ CoreResult<Statement> Connection::prepare(std::string_view sql) {
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != ';') {
       return std::unexpected(sqlite_error_to_core("multiple statements provided"));
     }
+  }
+  if (keep) {
+    auto kept = std::make_unique<Kept>(Kept{stmt, true});
+    statement.kept_ = kept.get();
+    kept_.emplace(std::string(sql), std::move(kept));
   }
   return statement;
 }
@@ -101,15 +131,33 @@ bool Connection::in_transaction() const {
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    sqlite3_finalize(stmt_);
+    release();
     db_ = other.db_;
     stmt_ = std::exchange(other.stmt_, nullptr);
+    kept_ = std::exchange(other.kept_, nullptr);
   }
   return *this;
 }
 
 Statement::~Statement() {
-  sqlite3_finalize(stmt_);
+  release();
+}
+
+void Statement::release() {
+  if (kept_ != nullptr && kept_->orphaned) {
+    sqlite3_finalize(stmt_);
+    delete kept_;
+    kept_ = nullptr;
+  } else if (kept_ != nullptr) {
+    // Back to its connection, reset: a statement left mid-way would keep its read open.
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    kept_->in_use = false;
+    kept_ = nullptr;
+  } else {
+    sqlite3_finalize(stmt_);
+  }
+  stmt_ = nullptr;
 }
 
 CoreError Statement::last_error() const {

@@ -3,13 +3,21 @@
 // A thin owning layer over SQLite's C API. Every failure becomes a Storage `CoreError`
 // carrying SQLite's own message; column reads are strict, because SQLite would otherwise
 // convert between storage classes without a word.
+//
+// A connection keeps the statements it prepares, by their text: preparing costs as much as
+// running a small write, and a pooled connection runs the same few statements all its life.
+// A kept statement is reset when its handle goes, so that it holds no lock between uses.
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "core/model/error.hpp"
@@ -25,18 +33,24 @@ inline constexpr int kOpenFlags = 0x00000002 | 0x00000004 | 0x00000040 | 0x00008
 
 class Statement;
 
+// How many statements a connection keeps; any further text is prepared for each use.
+inline constexpr std::size_t kKeptStatements = 64;
+
 class Connection {
  public:
   static CoreResult<Connection> open(const std::string& path, int flags = kOpenFlags);
 
-  Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+  Connection(Connection&& other) noexcept
+      : db_(std::exchange(other.db_, nullptr)), kept_(std::move(other.kept_)) {}
   Connection& operator=(Connection&& other) noexcept;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   ~Connection();
 
-  // Runs a batch of statements separated by semicolons; rows are discarded.
+  // Runs a batch of statements separated by semicolons; rows are discarded. Never kept.
   CoreResult<void> execute_batch(const char* sql);
+  // One statement, kept for the next use of the same text. A text whose kept statement is
+  // still in use (two at once) is prepared afresh for this use.
   CoreResult<Statement> prepare(std::string_view sql);
   // Prepares one statement, binds `args` to ?1, ?2, ..., runs it to the end and gives the
   // number of rows it changed.
@@ -53,11 +67,35 @@ class Connection {
   // retry can mend that, unlike a busy or locked database.
   bool last_failure_is_unusable_file() const;
 
+  // How many statements the connection keeps.
+  std::size_t kept_statements() const { return kept_.size(); }
+
  private:
+  friend class Statement;
+
+  struct Kept {
+    sqlite3_stmt* stmt = nullptr;
+    bool in_use = false;
+    // The connection closed while the statement was in use: its handle finalizes it and
+    // frees the entry.
+    bool orphaned = false;
+  };
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  // The entries stay where they are while the map grows, so a statement in use can point
+  // at its entry.
+  using KeptMap = std::unordered_map<std::string, std::unique_ptr<Kept>, TextHash, std::equal_to<>>;
+
   explicit Connection(sqlite3* db) : db_(db) {}
   CoreError last_error() const;
+  void close();
 
   sqlite3* db_ = nullptr;
+  KeptMap kept_;
 };
 
 // A NULL parameter.
@@ -66,7 +104,9 @@ struct Null {};
 class Statement {
  public:
   Statement(Statement&& other) noexcept
-      : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+      : db_(other.db_),
+        stmt_(std::exchange(other.stmt_, nullptr)),
+        kept_(std::exchange(other.kept_, nullptr)) {}
   Statement& operator=(Statement&& other) noexcept;
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -99,7 +139,9 @@ class Statement {
 
  private:
   friend class Connection;
-  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  Statement(sqlite3* db, sqlite3_stmt* stmt, Connection::Kept* kept = nullptr)
+      : db_(db), stmt_(stmt), kept_(kept) {}
+  void release();
 
   CoreResult<void> begin_bind(int count);
   CoreResult<void> bind_one(int index, std::string_view value);
@@ -128,6 +170,7 @@ class Statement {
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
+  Connection::Kept* kept_ = nullptr;  // the connection's entry of a kept statement
 };
 
 template <class... Args>

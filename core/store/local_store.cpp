@@ -1,6 +1,7 @@
 #include "core/store/local_store.hpp"
 
 #include "core/store/directories.hpp"
+#include "core/store/writes.hpp"
 
 namespace korvel::core {
 
@@ -64,7 +65,13 @@ constexpr const char* kConnectionSetup =
 }  // namespace
 
 CoreResult<void> SqliteCustomizer::on_acquire(sqlite::Connection& connection) const {
-  return connection.execute_batch(kConnectionSetup);
+  if (auto set = connection.execute_batch(kConnectionSetup); !set) return set;
+  if (checkpointer_) checkpointer_->attach(connection.handle());
+  return {};
+}
+
+void SqliteCustomizer::on_release(sqlite::Connection& connection) const {
+  if (checkpointer_) WalCheckpointer::detach(connection.handle());
 }
 
 CoreResult<LocalStore> open_storage(const fs::path& database_path, const fs::path& media_dir,
@@ -73,7 +80,8 @@ CoreResult<LocalStore> open_storage(const fs::path& database_path, const fs::pat
 }
 
 CoreResult<LocalStore> open_storage(const fs::path& database_path, const fs::path& media_dir,
-                                    std::int64_t media_cache_limit, PoolSettings settings) {
+                                    std::int64_t media_cache_limit, PoolSettings settings,
+                                    SnapshotWriterSettings snapshot_writes) {
   if (const auto parent = database_path.parent_path(); !parent.empty()) {
     if (auto made = ensure_directory(parent); !made) return std::unexpected(made.error());
   }
@@ -83,8 +91,10 @@ CoreResult<LocalStore> open_storage(const fs::path& database_path, const fs::pat
   (void)create_private_file(database_path);
 
   auto opener = [path = database_path.string()] { return sqlite::Connection::open(path); };
-  auto pool = ConnectionPool::create(std::move(opener), std::make_shared<SqliteCustomizer>(),
-                                     std::move(settings));
+  auto pool = ConnectionPool::create(
+      std::move(opener),
+      std::make_shared<SqliteCustomizer>(std::make_shared<WalCheckpointer>(database_path.string())),
+      std::move(settings));
   if (!pool) return std::unexpected(pool.error());
   {
     auto connection = (*pool)->get();
@@ -93,7 +103,12 @@ CoreResult<LocalStore> open_storage(const fs::path& database_path, const fs::pat
       return std::unexpected(created.error());
     }
   }
-  return LocalStore{media_dir, std::move(*pool), media_cache_limit};
+  auto writer = std::make_shared<SnapshotWriter>(
+      [pool = *pool](const ServerSnapshot& snapshot) {
+        return store_writes::write_snapshot(*pool, snapshot);
+      },
+      std::move(snapshot_writes));
+  return LocalStore{media_dir, std::move(*pool), media_cache_limit, std::move(writer)};
 }
 
 }  // namespace korvel::core

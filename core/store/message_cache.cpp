@@ -1,6 +1,9 @@
+// The message cache: the newest messages of each channel of each server.
+
 #include <algorithm>
 
 #include "core/store/local_store.hpp"
+#include "core/store/writes.hpp"
 
 namespace korvel::core {
 
@@ -99,8 +102,106 @@ void apply_reaction_change(Message& message, std::string_view user_id, std::stri
 
 }  // namespace
 
+namespace store_writes {
+
+CoreResult<void> upsert_message(sqlite::Connection& connection, std::string_view server_id,
+                                const Message& message) {
+  auto json = write_cached_message(message);
+  if (!json) return std::unexpected(json.error());
+  auto written = connection.execute(kMessageWrite, server_id, message.channel_id, message.id,
+                                    message.timestamp, *json);
+  if (!written) return std::unexpected(written.error());
+  return {};
+}
+
+CoreResult<void> store_page(sqlite::Connection& connection, std::string_view server_id,
+                            std::span<const Message> messages) {
+  std::vector<std::string_view> channels;
+  {
+    auto insert = connection.prepare(kBatchMessageWrite);
+    if (!insert) return std::unexpected(insert.error());
+    for (const Message& message : messages) {
+      auto json = write_cached_message(message);
+      if (!json) return std::unexpected(json.error());
+      auto bound =
+          insert->bind(server_id, message.channel_id, message.id, message.timestamp, *json);
+      if (!bound) return std::unexpected(bound.error());
+      if (auto ran = insert->run(); !ran) return std::unexpected(ran.error());
+      if (std::find(channels.begin(), channels.end(), message.channel_id) == channels.end()) {
+        channels.push_back(message.channel_id);
+      }
+    }
+  }
+  auto trim = connection.prepare(kTrim);
+  if (!trim) return std::unexpected(trim.error());
+  for (std::string_view channel_id : channels) {
+    auto bound = trim->bind(server_id, channel_id, kCachedMessagesPerChannel);
+    if (!bound) return std::unexpected(bound.error());
+    if (auto ran = trim->run(); !ran) return std::unexpected(ran.error());
+  }
+  return {};
+}
+
+CoreResult<std::optional<std::string>> delete_message(sqlite::Connection& connection,
+                                                      std::string_view server_id,
+                                                      std::string_view message_id) {
+  auto channel_id = query_text(connection, kChannelOfMessage, server_id, message_id);
+  if (!channel_id) return std::unexpected(channel_id.error());
+  auto deleted = connection.execute(kMessageDelete, server_id, message_id);
+  if (!deleted) return std::unexpected(deleted.error());
+  return channel_id;
+}
+
+CoreResult<std::optional<Message>> read_message(sqlite::Connection& connection,
+                                                std::string_view server_id,
+                                                std::string_view message_id) {
+  auto text = query_text(connection, kMessageRead, server_id, message_id);
+  if (!text) return std::unexpected(text.error());
+  if (!*text) return std::optional<Message>();
+  auto message = read_cached_message(**text);
+  if (!message) return std::unexpected(message.error());
+  return std::optional<Message>(std::move(*message));
+}
+
+CoreResult<std::optional<Message>> set_pinned(sqlite::Connection& connection,
+                                              std::string_view server_id,
+                                              std::string_view message_id, bool pinned) {
+  auto message = read_message(connection, server_id, message_id);
+  if (!message || !*message) return message;
+  (*message)->pinned = pinned;
+  if (auto written = upsert_message(connection, server_id, **message); !written) {
+    return std::unexpected(written.error());
+  }
+  return message;
+}
+
+CoreResult<std::optional<Message>> change_reactions(sqlite::Connection& connection,
+                                                    std::string_view server_id,
+                                                    std::string_view message_id,
+                                                    std::string_view user_id,
+                                                    std::string_view emoji, bool added) {
+  auto message = read_message(connection, server_id, message_id);
+  if (!message || !*message) return message;
+  apply_reaction_change(**message, user_id, emoji, added);
+  if (auto written = upsert_message(connection, server_id, **message); !written) {
+    return std::unexpected(written.error());
+  }
+  return message;
+}
+
+CoreResult<void> delete_channel(sqlite::Connection& connection, std::string_view server_id,
+                                std::string_view channel_id) {
+  auto deleted = connection.execute(kChannelDelete, server_id, channel_id);
+  if (!deleted) return std::unexpected(deleted.error());
+  return {};
+}
+
+}  // namespace store_writes
+
 CoreResult<void> LocalStore::upsert_cached_message(std::string_view server_id,
                                                    const Message& message) const {
+  // The JSON is written before a connection is taken: a message that cannot be written
+  // costs no check-out.
   auto json = write_cached_message(message);
   if (!json) return std::unexpected(json.error());
   auto connection = pool->get();
@@ -117,34 +218,11 @@ CoreResult<void> LocalStore::store_message_batch(std::string_view server_id,
   if (messages.empty()) return {};
   auto connection = pool->get();
   if (!connection) return std::unexpected(connection.error());
-  // Declared first so that it outlives the statements: dropping it rolls back.
+  // Dropping the transaction without a commit rolls the page back.
   auto transaction = sqlite::Transaction::begin(**connection);
   if (!transaction) return std::unexpected(transaction.error());
-
-  std::vector<std::string_view> channels;
-  {
-    auto insert = (*connection)->prepare(kBatchMessageWrite);
-    if (!insert) return std::unexpected(insert.error());
-    for (const Message& message : messages) {
-      auto json = write_cached_message(message);
-      if (!json) return std::unexpected(json.error());
-      auto bound =
-          insert->bind(server_id, message.channel_id, message.id, message.timestamp, *json);
-      if (!bound) return std::unexpected(bound.error());
-      if (auto ran = insert->run(); !ran) return std::unexpected(ran.error());
-      if (std::find(channels.begin(), channels.end(), message.channel_id) == channels.end()) {
-        channels.push_back(message.channel_id);
-      }
-    }
-  }
-  {
-    auto trim = (*connection)->prepare(kTrim);
-    if (!trim) return std::unexpected(trim.error());
-    for (std::string_view channel_id : channels) {
-      auto bound = trim->bind(server_id, channel_id, kCachedMessagesPerChannel);
-      if (!bound) return std::unexpected(bound.error());
-      if (auto ran = trim->run(); !ran) return std::unexpected(ran.error());
-    }
+  if (auto stored = store_writes::store_page(**connection, server_id, messages); !stored) {
+    return stored;
   }
   return transaction->commit();
 }
@@ -155,10 +233,8 @@ CoreResult<std::optional<std::string>> LocalStore::delete_cached_message(
   if (!connection) return std::unexpected(connection.error());
   auto transaction = sqlite::Transaction::begin(**connection);
   if (!transaction) return std::unexpected(transaction.error());
-  auto channel_id = query_text(**connection, kChannelOfMessage, server_id, message_id);
-  if (!channel_id) return std::unexpected(channel_id.error());
-  auto deleted = (*connection)->execute(kMessageDelete, server_id, message_id);
-  if (!deleted) return std::unexpected(deleted.error());
+  auto channel_id = store_writes::delete_message(**connection, server_id, message_id);
+  if (!channel_id) return channel_id;
   if (auto committed = transaction->commit(); !committed) {
     return std::unexpected(committed.error());
   }
@@ -176,23 +252,14 @@ CoreResult<std::optional<Message>> LocalStore::get_cached_message(
     std::string_view server_id, std::string_view message_id) const {
   auto connection = pool->get();
   if (!connection) return std::unexpected(connection.error());
-  auto text = query_text(**connection, kMessageRead, server_id, message_id);
-  if (!text) return std::unexpected(text.error());
-  if (!*text) return std::optional<Message>();
-  auto message = read_cached_message(**text);
-  if (!message) return std::unexpected(message.error());
-  return std::optional<Message>(std::move(*message));
+  return store_writes::read_message(**connection, server_id, message_id);
 }
 
 CoreResult<std::optional<Message>> LocalStore::set_cached_message_pinned(
     std::string_view server_id, std::string_view message_id, bool pinned) const {
-  auto message = get_cached_message(server_id, message_id);
-  if (!message || !*message) return message;
-  (*message)->pinned = pinned;
-  if (auto written = upsert_cached_message(server_id, **message); !written) {
-    return std::unexpected(written.error());
-  }
-  return message;
+  auto connection = pool->get();
+  if (!connection) return std::unexpected(connection.error());
+  return store_writes::set_pinned(**connection, server_id, message_id, pinned);
 }
 
 CoreResult<std::vector<Message>> LocalStore::query_cached_messages(std::string_view server_id,
@@ -244,22 +311,16 @@ CoreResult<std::optional<Message>> LocalStore::update_cached_reactions(std::stri
                                                                        std::string_view user_id,
                                                                        std::string_view emoji,
                                                                        bool added) const {
-  auto message = get_cached_message(server_id, message_id);
-  if (!message || !*message) return message;
-  apply_reaction_change(**message, user_id, emoji, added);
-  if (auto written = upsert_cached_message(server_id, **message); !written) {
-    return std::unexpected(written.error());
-  }
-  return message;
+  auto connection = pool->get();
+  if (!connection) return std::unexpected(connection.error());
+  return store_writes::change_reactions(**connection, server_id, message_id, user_id, emoji, added);
 }
 
 CoreResult<void> LocalStore::delete_channel_messages(std::string_view server_id,
                                                      std::string_view channel_id) const {
   auto connection = pool->get();
   if (!connection) return std::unexpected(connection.error());
-  auto deleted = (*connection)->execute(kChannelDelete, server_id, channel_id);
-  if (!deleted) return std::unexpected(deleted.error());
-  return {};
+  return store_writes::delete_channel(**connection, server_id, channel_id);
 }
 
 }  // namespace korvel::core

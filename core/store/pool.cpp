@@ -4,6 +4,18 @@
 
 namespace korvel::core {
 
+namespace {
+
+// The check-out test. Its statement is kept by the connection, so that the test costs one
+// step rather than a fresh parse on every check-out.
+bool passes_test(sqlite::Connection& connection, const std::string& sql) {
+  if (sql.empty()) return true;
+  auto statement = connection.prepare(sql);
+  return statement && statement->run();
+}
+
+}  // namespace
+
 PooledConnection::~PooledConnection() {
   if (pool_ && connection_) pool_->put_back(std::move(*connection_), opened_at_);
 }
@@ -72,7 +84,7 @@ CoreResult<PooledConnection> ConnectionPool::get() {
     idle_.pop_back();
     ++checked_out_;
     lock.unlock();
-    if (entry.connection.execute_batch(settings_.test_statement.c_str())) {
+    if (passes_test(entry.connection, settings_.test_statement)) {
       return PooledConnection(shared_from_this(), std::move(entry.connection), entry.opened_at);
     }
     close(std::move(entry.connection));

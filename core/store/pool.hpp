@@ -71,6 +71,8 @@ class PooledConnection {
 
   sqlite::Connection& operator*() { return *connection_; }
   sqlite::Connection* operator->() { return &*connection_; }
+  const sqlite::Connection& operator*() const { return *connection_; }
+  const sqlite::Connection* operator->() const { return &*connection_; }
 
  private:
   friend class ConnectionPool;

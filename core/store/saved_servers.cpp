@@ -3,6 +3,7 @@
 #include "core/store/clock.hpp"
 #include "core/store/local_store.hpp"
 #include "core/store/uuid.hpp"
+#include "core/store/writes.hpp"
 
 namespace korvel::core {
 
@@ -146,6 +147,8 @@ CoreResult<SavedServer> LocalStore::rename_saved_server(std::string_view id,
 }
 
 CoreResult<void> LocalStore::delete_saved_server(std::string_view id) const {
+  // A save still pending would only fail against the deleted row.
+  if (snapshot_writer) snapshot_writer->discard(id);
   auto connection = pool->get();
   if (!connection) return std::unexpected(connection.error());
   auto deleted = (*connection)->execute(kDelete, id);
@@ -153,13 +156,31 @@ CoreResult<void> LocalStore::delete_saved_server(std::string_view id) const {
   return {};
 }
 
+namespace store_writes {
+
+CoreResult<void> set_banner(sqlite::Connection& connection, std::string_view id,
+                            std::optional<std::string_view> banner_url) {
+  auto updated = connection.execute(kBanner, id, banner_url);
+  if (!updated) return std::unexpected(updated.error());
+  return {};
+}
+
+CoreResult<void> set_server_info(sqlite::Connection& connection, std::string_view id,
+                                 std::optional<std::string_view> name,
+                                 std::optional<std::string_view> icon_url,
+                                 std::optional<std::string_view> banner_url) {
+  auto updated = connection.execute(kServerInfo, id, name, icon_url, banner_url);
+  if (!updated) return std::unexpected(updated.error());
+  return {};
+}
+
+}  // namespace store_writes
+
 CoreResult<void> LocalStore::update_server_banner(
     std::string_view id, std::optional<std::string_view> banner_url) const {
   auto connection = pool->get();
   if (!connection) return std::unexpected(connection.error());
-  auto updated = (*connection)->execute(kBanner, id, banner_url);
-  if (!updated) return std::unexpected(updated.error());
-  return {};
+  return store_writes::set_banner(**connection, id, banner_url);
 }
 
 CoreResult<void> LocalStore::update_saved_server_info(
@@ -167,9 +188,7 @@ CoreResult<void> LocalStore::update_saved_server_info(
     std::optional<std::string_view> icon_url, std::optional<std::string_view> banner_url) const {
   auto connection = pool->get();
   if (!connection) return std::unexpected(connection.error());
-  auto updated = (*connection)->execute(kServerInfo, id, name, icon_url, banner_url);
-  if (!updated) return std::unexpected(updated.error());
-  return {};
+  return store_writes::set_server_info(**connection, id, name, icon_url, banner_url);
 }
 
 }  // namespace korvel::core

@@ -1,5 +1,8 @@
+// Server snapshots: the last known state of each saved server, one row each.
+
 #include "core/store/clock.hpp"
 #include "core/store/local_store.hpp"
+#include "core/store/writes.hpp"
 
 namespace korvel::core {
 
@@ -20,7 +23,23 @@ SnapshotLoad unreadable(CoreError error) {
 
 }  // namespace
 
+namespace store_writes {
+
+CoreResult<void> write_snapshot(ConnectionPool& pool, const ServerSnapshot& snapshot) {
+  // The stored form always says Disconnected; the caller's snapshot is left as it is.
+  auto json = write_server_snapshot(snapshot);
+  if (!json) return std::unexpected(json.error());
+  auto connection = pool.get();
+  if (!connection) return std::unexpected(connection.error());
+  auto written = (*connection)->execute(kSnapshotWrite, snapshot.server_id, *json, now_rfc3339());
+  if (!written) return std::unexpected(written.error());
+  return {};
+}
+
+}  // namespace store_writes
+
 CoreResult<SnapshotLoad> LocalStore::load_snapshot(std::string_view server_id) const {
+  if (snapshot_writer) snapshot_writer->flush(server_id);
   auto connection = pool->get();
   if (!connection) return std::unexpected(connection.error());
   auto statement = (*connection)->prepare(kSnapshotRead);
@@ -39,14 +58,8 @@ CoreResult<SnapshotLoad> LocalStore::load_snapshot(std::string_view server_id) c
 }
 
 CoreResult<void> LocalStore::save_snapshot(const ServerSnapshot& snapshot) const {
-  // The stored form always says Disconnected; the caller's snapshot is left as it is.
-  auto json = write_server_snapshot(snapshot);
-  if (!json) return std::unexpected(json.error());
-  auto connection = pool->get();
-  if (!connection) return std::unexpected(connection.error());
-  auto written = (*connection)->execute(kSnapshotWrite, snapshot.server_id, *json, now_rfc3339());
-  if (!written) return std::unexpected(written.error());
-  return {};
+  if (snapshot_writer) snapshot_writer->flush(snapshot.server_id);
+  return store_writes::write_snapshot(*pool, snapshot);
 }
 
 }  // namespace korvel::core

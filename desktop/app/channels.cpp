@@ -240,7 +240,12 @@ void restore_last_channel(KorvelApp& app, std::string_view server_id) {
     }
     entry->selected_channel_id = chosen;
   }
-  if (chosen) load_cached_messages(app, server_id, *chosen);
+  if (!chosen) return;
+  load_cached_messages(app, server_id, *chosen);
+  // A restored timeline opens at its newest message, as a freshly selected one does.
+  if (is_active_server(app, server_id) && !entry->timelines[*chosen].messages.empty()) {
+    app.scroll_to_bottom_pending = true;
+  }
 }
 
 void load_cached_messages(KorvelApp& app, std::string_view server_id, std::string_view channel_id) {

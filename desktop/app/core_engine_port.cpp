@@ -1,7 +1,10 @@
 // The engine port on the core's run time and Engine, and starting both.
 #include <fmt/format.h>
 
+#include <cstdio>
+
 #include "core/engine/connections.hpp"
+#include "core/engine/diagnostics.hpp"
 #include "desktop/app/real_ports.hpp"
 
 namespace korvel::desktop::app {
@@ -24,7 +27,16 @@ core::EngineConfig engine_config_for(const std::filesystem::path& data_dir) {
   return config;
 }
 
+void send_core_warnings_to_stderr() {
+  auto previous = core::set_diagnostic_output([](const core::Diagnostic& diagnostic) {
+    std::fprintf(stderr, "warning [%s]: %s\n", diagnostic.target.c_str(),
+                 diagnostic.message.c_str());
+  });
+  if (previous) core::set_diagnostic_output(std::move(previous));
+}
+
 std::expected<std::shared_ptr<CoreContext>, std::string> start_core(core::EngineConfig config) {
+  send_core_warnings_to_stderr();
   auto context = std::make_shared<CoreContext>();
   try {
     context->runtime = std::make_unique<core::Runtime>();

@@ -62,11 +62,13 @@ struct EntryChange {
     if (entry.snapshot) entry.snapshot->connection_state = e.state;
   }
   void operator()(ev::SnapshotUpdated& e) const {
-    entry.connection_state = e.snapshot.connection_state;
-    entry.saved.name = e.snapshot.server_name;
-    entry.saved.icon_url = e.snapshot.icon_url;
-    entry.saved.banner_url = e.snapshot.banner_url;
-    entry.snapshot = std::move(e.snapshot);
+    // The event's snapshot is shared and immutable; the entry keeps a copy it can change.
+    const core::ServerSnapshot& snapshot = e.snapshot;
+    entry.connection_state = snapshot.connection_state;
+    entry.saved.name = snapshot.server_name;
+    entry.saved.icon_url = snapshot.icon_url;
+    entry.saved.banner_url = snapshot.banner_url;
+    entry.snapshot = snapshot;
   }
   void operator()(ev::MessageCreated& e) const {
     auto& timeline = entry.timelines[e.message.channel_id];

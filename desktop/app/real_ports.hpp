@@ -31,8 +31,13 @@ struct CoreContext {
 // plain HTTP for local hosts given without a scheme.
 core::EngineConfig engine_config_for(const std::filesystem::path& data_dir);
 
-// Starts the run time and opens the engine. The failure is the text the program stops
-// with: "Failed to initialize korvel-core: " and the error.
+// The core's warnings (a cache write that failed, a malformed frame) on standard error, so
+// that a full disk or a damaged database shows in the program's log; an output already
+// installed (a test capturing them) is kept.
+void send_core_warnings_to_stderr();
+
+// Starts the run time and opens the engine, with the core's warnings on standard error. The failure
+// is the text the program stops with: "Failed to initialize korvel-core: " and the error.
 std::expected<std::shared_ptr<CoreContext>, std::string> start_core(core::EngineConfig config);
 
 // The engine port on the core's Engine.

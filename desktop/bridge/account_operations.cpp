@@ -1,11 +1,6 @@
 // The account operations over a server's HTTP API: sign-in, registration, the profile check
 // that connects a server with a stored token, and the two sign-outs.
 
-// GCC reports false positives inside inlined Asio code (its type-erased executors and its
-// recycling allocator of coroutine frames); they are not in this code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 #include <string_view>

@@ -1,9 +1,4 @@
 // The community operations over a server's WebSocket: direct messages, the ban and report
-
-// GCC reports false positives inside inlined Asio code (its type-erased executors and its
-// recycling allocator of coroutine frames); they are not in this code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // lists, settling reports, blocking and unblocking, and invite creation.
 
 #include <string_view>

@@ -1,9 +1,4 @@
 // Media fetches through the local media cache: a hit is reported at once, a miss is
-
-// GCC reports false positives inside inlined Asio code (its type-erased executors and its
-// recycling allocator of coroutine frames); they are not in this code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // downloaded (within the download limit) and stored before it is reported.
 
 #include <fmt/format.h>

@@ -1,9 +1,4 @@
 // The message operations over a server's WebSocket: history pages, sending, pinned
-
-// GCC reports false positives inside inlined Asio code (its type-erased executors and its
-// recycling allocator of coroutine frames); they are not in this code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // messages and search.
 
 #include <span>

@@ -1,10 +1,5 @@
 // The saved-server lookup and the WebSocket request steps that every operation shares.
 
-// GCC reports false positives inside inlined Asio code (its type-erased executors and its
-// recycling allocator of coroutine frames); they are not in this code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "desktop/bridge/operation_frame.hpp"
 
 #include "core/engine/connections.hpp"

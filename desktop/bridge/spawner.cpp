@@ -1,10 +1,5 @@
 // The Spawner port on the core run time: every call becomes one detached operation.
 
-// GCC reports false positives inside inlined Asio code (its type-erased executors and its
-// recycling allocator of coroutine frames); they are not in this code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "desktop/bridge/spawner.hpp"
 
 #include <utility>

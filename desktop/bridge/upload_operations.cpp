@@ -1,9 +1,4 @@
 // The uploads over a server's HTTP API (an attachment, the avatar, the server banner) and
-
-// GCC reports false positives inside inlined Asio code (its type-erased executors and its
-// recycling allocator of coroutine frames); they are not in this code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // the removals of the avatar and the banner.
 
 #include <string_view>

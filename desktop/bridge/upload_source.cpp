@@ -1,10 +1,5 @@
 // Reading the file of an upload within the upload limit.
 
-// GCC reports false positives inside inlined Asio code (its type-erased executors and its
-// recycling allocator of coroutine frames); they are not in this code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "desktop/bridge/upload_source.hpp"
 
 #include <fmt/format.h>

@@ -12,10 +12,6 @@
 #include "proto/envelope.hpp"
 #include "proto/json_read.hpp"
 
-// Expected records are written with designated initializers naming only the fields that
-// matter; the rest keep their defaults on purpose.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 namespace korvel::proto::testing {
 
 template <class T>

@@ -1,10 +1,6 @@
 // The test server over plain TCP (http and ws without TLS), the fallback handler and frames
 // queued without waiting, driven by the core's own HTTP and WebSocket clients.
 
-// GCC reports false positives inside inlined Asio code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <gtest/gtest.h>
 
 #include <boost/asio/co_spawn.hpp>

@@ -1,6 +1,3 @@
-// GCC's -Wnull-dereference reports false positives inside inlined Asio code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-
 #include "core/engine/channels.hpp"
 
 #include <gtest/gtest.h>

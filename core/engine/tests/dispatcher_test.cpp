@@ -1,7 +1,3 @@
-// GCC reports false positives inside inlined Asio code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "core/engine/dispatcher.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,3 @@
-// GCC reports false positives inside inlined Asio code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 // The engine against a real server over TLS: connect, identify, follow the server's events,
 // answer a request, and come back after the connection drops. Each step checks the session
 // state, the store rows, the frames the server received and the listener events together.
@@ -238,6 +234,35 @@ TEST_F(EndToEnd, IdentifiesReceivesTheServerStateAndSubscribes) {
   EXPECT_EQ(connection_state_of(*engine, server_id), ConnectionState::Connected);
   EXPECT_EQ(snapshot().members.size(), 4u);
   EXPECT_EQ(snapshot().roles.size(), 2u);
+}
+
+// A listener that acts on the connected snapshot (the desktop opens the last channel and asks
+// for its newest page) is not refused: the session takes requests from the moment its state
+// is applied, and its Connected report still follows the snapshot, once.
+TEST_F(EndToEnd, TheConnectedSnapshotTakesRequestsAtOnce) {
+  auto refusal = std::make_shared<std::optional<std::string>>();
+  auto asked = std::make_shared<std::atomic<bool>>(false);
+  add_engine_listener(
+      *engine, [engine = engine.get(), id = server_id, refusal, asked](EngineEvent event) {
+        if (!std::holds_alternative<ev::SnapshotUpdated>(event.value) || asked->exchange(true)) {
+          return;
+        }
+        if (auto active = active_session_handle(*engine, id); !active) {
+          *refusal = active.error().message();
+        }
+      });
+  start_session();
+  EXPECT_EQ(accept(), R"({"op":"IDENTIFY","d":{"token":"tok-1"}})");
+  EXPECT_TRUE(ws->send_text(frame("SERVER_STATE", kServerStateJson)));
+  wait_for([](const EngineEvent& e) {
+    return state_change(e) && state_change(e)->state == ConnectionState::Connected;
+  });
+  EXPECT_TRUE(asked->load());
+  EXPECT_EQ(*refusal, std::nullopt);
+  EXPECT_EQ(take(), (std::vector<EngineEvent>{
+                        {ev::ConnectionStateChanged{server_id, ConnectionState::Connecting}},
+                        {ev::SnapshotUpdated{server_id, expected_state()}},
+                        {ev::ConnectionStateChanged{server_id, ConnectionState::Connected}}}));
 }
 
 // Before each case: general 0 (last message m-0, "all"), random 1 ("mentions"), quiet 2

@@ -1,3 +1,4 @@
+// The message cache and stored snapshots: upserts, pages and trimming, pins, damaged rows.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -7,20 +8,10 @@
 namespace korvel::core {
 namespace {
 
+using testing::make_message;
 using testing::query_int;
 using testing::run_sql;
 using testing::StoreTest;
-
-Message make_message(std::string id, std::string channel, std::string timestamp) {
-  Message message;
-  message.id = std::move(id);
-  message.channel_id = std::move(channel);
-  message.author_id = "u1";
-  message.author_name = "Ann";
-  message.content = "hello " + message.id;
-  message.timestamp = std::move(timestamp);
-  return message;
-}
 
 // Message `i` of a channel, in time order.
 Message numbered(const std::string& channel, int i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The store tests' fixture: a store in a temporary directory and small helpers around it.
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,6 +42,19 @@ std::int64_t query_int(const LocalStore& store, const char* sql, const Args&... 
   EXPECT_TRUE(statement->bind(args...));
   EXPECT_TRUE(statement->step().value_or(false));
   return statement->int64(0).value_or(-1);
+}
+
+// A cached message by Ann in `channel`.
+inline Message make_message(std::string id, std::string channel,
+                            std::string timestamp = "2025-01-01T10:00Z") {
+  Message message;
+  message.id = std::move(id);
+  message.channel_id = std::move(channel);
+  message.author_id = "u1";
+  message.author_name = "Ann";
+  message.content = "hello " + message.id;
+  message.timestamp = std::move(timestamp);
+  return message;
 }
 
 // A store in a temporary directory: "db/korvel-desktop.db" and "media-cache".

@@ -4,10 +4,6 @@
 // stored token (the profile check), receive the server state, open a channel and read its
 // newest page, send a message that the server echoes, read an older page, sign out.
 
-// GCC reports false positives inside inlined Asio code.
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 

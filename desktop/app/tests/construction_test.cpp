@@ -111,6 +111,7 @@ TEST_F(ConstructionTest, TheLastChannelIsRestoredWithItsCachedMessages) {
   EXPECT_EQ(a.selected_channel_id, std::optional<std::string>("c2"));
   ASSERT_TRUE(a.timelines.contains("c2"));
   EXPECT_EQ(a.timelines.at("c2").messages.size(), 2u);
+  EXPECT_TRUE(app.scroll_to_bottom_pending) << "the restored timeline opens at its newest message";
   EXPECT_FALSE(a.timelines.at("c2").loading_older) << "not Connected yet: no page request";
   EXPECT_EQ(world.engine->calls_named("set_active_channel"),
             (std::vector<Call>{{"set_active_channel", {"a", "c2"}}}));
@@ -145,6 +146,7 @@ TEST_F(ConstructionTest, ARestoreFallsBackToTheFirstChannelThenTheFirstConversat
     KorvelApp& app = fresh.start();
     EXPECT_EQ(app.servers[0].selected_channel_id, c.chosen);
     EXPECT_EQ(fresh.engine->calls_named("query_cached_messages").size(), c.chosen ? 1u : 0u);
+    EXPECT_FALSE(app.scroll_to_bottom_pending) << "nothing cached to show";
     EXPECT_TRUE(fresh.settings_writer->saved.empty()) << "a restore writes no settings";
   }
 }

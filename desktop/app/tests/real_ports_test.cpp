@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "core/engine/diagnostics.hpp"
 #include "desktop/app/app_event.hpp"
 #include "desktop/shell/settings.hpp"
 #include "testing/temp_dir.hpp"
@@ -47,6 +48,23 @@ TEST(CoreEnginePortTest, ForwardsToTheCore) {
   EXPECT_TRUE(port.remove_server(added->id).has_value());
   EXPECT_TRUE(port.list_saved_servers().value().empty());
   port.disconnect_all_servers();
+}
+
+TEST(CoreEnginePortTest, CoreWarningsGoToStandardErrorUnlessSomeoneListens) {
+  {
+    core::ScopedDiagnosticCapture capture;
+    send_core_warnings_to_stderr();
+    ::testing::internal::CaptureStderr();
+    core::report_warning(core::kStoreDiagnosticTarget, "upsert_cached_message failed: disk full");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(capture.messages(core::kStoreDiagnosticTarget).size(), 1u) << "the capture is kept";
+  }
+  send_core_warnings_to_stderr();
+  ::testing::internal::CaptureStderr();
+  core::report_warning(core::kStoreDiagnosticTarget, "upsert_cached_message failed: disk full");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "warning [korvel_core::storage]: upsert_cached_message failed: disk full\n");
+  core::set_diagnostic_output({});
 }
 
 TEST(CoreEnginePortTest, ACoreThatCannotStartSaysWhy) {

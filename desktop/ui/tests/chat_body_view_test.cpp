@@ -154,7 +154,9 @@ TEST_F(ChatBodyViewTest, AHostileBodyStillDraws) {
     EXPECT_EQ(text_of("msg-author-1"), "u-bob");
     position_at(0);
     ASSERT_TRUE(shown("msg-row-0"));
-    if (!c.first_item.isEmpty()) EXPECT_TRUE(shown(c.first_item)) << c.first_item.toStdString();
+    if (!c.first_item.isEmpty()) {
+      EXPECT_TRUE(shown(c.first_item)) << c.first_item.toStdString();
+    }
   }
   // How long it took is the benchmark's business; here it is only reported.
   RecordProperty("hostile_bodies_ms", static_cast<int>(timer.elapsed()));

@@ -120,9 +120,9 @@ TEST_F(ManagementViewTest, TabsShowByPermission) {
     changed();
     // The tabs stand in one row: sorted left to right by their order in the strip.
     std::vector<std::string> tabs;
-    for (const std::string& id :
+    for (const char* id :
          {"mgmt-tab-ov", "mgmt-tab-roles", "mgmt-tab-inv", "mgmt-tab-bans", "mgmt-tab-rep"}) {
-      if (shown(QString::fromStdString(id))) tabs.push_back(id);
+      if (shown(QString::fromUtf8(id))) tabs.push_back(id);
     }
     EXPECT_EQ(tabs, c.want) << c.name;
   }

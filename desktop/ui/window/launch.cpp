@@ -27,6 +27,7 @@
 #include "desktop/ui/binding/app_controller.hpp"
 #include "desktop/ui/binding/qt_text.hpp"
 #include "desktop/ui/ports/desktop_ports.hpp"
+#include "desktop/ui/window/test_item_geometry.hpp"
 #include "desktop/ui/window/theme.hpp"
 
 #if defined(__linux__)
@@ -177,6 +178,7 @@ std::expected<std::unique_ptr<MainWindowState>, std::string> on_app_launched(
   }
   state->window_ = *window;
   report_first_frame(**window);
+  ui::start_item_geometry_hook(**window);
   (*window)->show();
 
   state->raise_requests_ =
