@@ -193,11 +193,13 @@ BENCHMARK(BM_DispatchMessageBurst)
     ->UseRealTime();
 
 // The limit of a burst: its 100 cache rows (the same table, index and payload texts)
-// inserted in one transaction through one prepared statement, straight on the C API. Its log
-// is never checkpointed, as the store leaves that to a background thread.
+// inserted in one transaction through one prepared statement, straight on the C API.
+// Argument 0: SQLite copies its log back inside the commit that fills it, as it does by
+// default; 1: the log is never copied back here, as the store leaves that to a background
+// thread.
 void BM_PlainSqliteBurst(benchmark::State& state) {
   korvel::testing::TempDir dir;
-  korvel::bench::PlainMessageTable table(dir.path() / "plain.db", false);
+  korvel::bench::PlainMessageTable table(dir.path() / "plain.db", state.range(0) == 0);
   const std::string server = "5f0c2a9e-8d1b-4c3e-9a7f-1b2c3d4e5f61";
   MessageFrames frames;
   for (auto _ : state) {
@@ -217,7 +219,7 @@ void BM_PlainSqliteBurst(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kBurst));
 }
-BENCHMARK(BM_PlainSqliteBurst)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainSqliteBurst)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // PRESENCE_UPDATE frames, one at a time, on a server of 10,000 members: each changes one
 // member and is saved (behind, at most twice a second).

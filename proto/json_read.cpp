@@ -1,8 +1,10 @@
+// The text reader: the parser that builds a tree with its index of repeated keys and positions.
 #include "proto/json_read.hpp"
 
 #include <fmt/format.h>
 
 #include <boost/json/basic_parser_impl.hpp>
+#include <boost/json/monotonic_resource.hpp>
 #include <cmath>
 #include <limits>
 
@@ -206,7 +208,11 @@ class TreeBuilder {
   static constexpr std::size_t max_key_size = static_cast<std::size_t>(-1);
 
   TreeBuilder(const TextOptions& options, std::string_view text)
-      : options_(options), text_(text), index_(text) {}
+      : options_(options),
+        text_(text),
+        index_(text),
+        storage_(json::make_shared_resource<json::monotonic_resource>(
+            std::max<std::size_t>(1024, text.size() * 2))) {}
 
   bool on_document_begin(boost::system::error_code&) { return true; }
   bool on_document_end(boost::system::error_code&) { return true; }
@@ -216,7 +222,7 @@ class TreeBuilder {
     if (end_skipped()) return true;
     Frame frame = frames_.back();
     frames_.pop_back();
-    json::array array;
+    json::array array(storage_);
     array.reserve(values_.size() - frame.first_value);
     for (std::size_t i = frame.first_value; i < values_.size(); ++i) {
       array.push_back(std::move(values_[i]));
@@ -232,7 +238,7 @@ class TreeBuilder {
     Frame frame = frames_.back();
     frames_.pop_back();
     const std::size_t count = values_.size() - frame.first_value;
-    json::object object;
+    json::object object(storage_);
     object.reserve(count);
     std::vector<std::size_t> repeated;
     for (std::size_t i = 0; i < count; ++i) {
@@ -265,10 +271,10 @@ class TreeBuilder {
   bool on_string(std::string_view s, std::size_t, boost::system::error_code&) {
     if (scalar_skipped()) return true;
     if (buffer_.empty()) {
-      push(json::value(json::string(s)));
+      push(json::value(json::string_view(s.data(), s.size()), storage_));
     } else {
       buffer_.append(s);
-      push(json::value(json::string(buffer_)));
+      push(json::value(json::string_view(buffer_.data(), buffer_.size()), storage_));
       buffer_.clear();
     }
     return true;
@@ -301,11 +307,11 @@ class TreeBuilder {
 
   bool on_number_part(std::string_view, boost::system::error_code&) { return true; }
   bool on_int64(std::int64_t i, std::string_view, boost::system::error_code&) {
-    if (!scalar_skipped()) push(json::value(i));
+    if (!scalar_skipped()) push(json::value(i, storage_));
     return true;
   }
   bool on_uint64(std::uint64_t u, std::string_view, boost::system::error_code&) {
-    if (!scalar_skipped()) push(json::value(u));
+    if (!scalar_skipped()) push(json::value(u, storage_));
     return true;
   }
   bool on_double(double d, std::string_view text, boost::system::error_code& ec) {
@@ -315,15 +321,15 @@ class TreeBuilder {
       ec = json::error::exponent_overflow;
       return false;
     }
-    push(json::value(d));
+    push(json::value(d, storage_));
     return true;
   }
   bool on_bool(bool b, boost::system::error_code&) {
-    if (!scalar_skipped()) push(json::value(b));
+    if (!scalar_skipped()) push(json::value(b, storage_));
     return true;
   }
   bool on_null(boost::system::error_code&) {
-    if (!scalar_skipped()) push(json::value(nullptr));
+    if (!scalar_skipped()) push(json::value(nullptr, storage_));
     return true;
   }
   bool on_comment_part(std::string_view, boost::system::error_code&) { return true; }
@@ -333,11 +339,10 @@ class TreeBuilder {
   // Where a number too large for a double begins, when one stopped the parse.
   std::optional<std::size_t> out_of_range_at() const { return out_of_range_at_; }
 
+  // Moved out, not assigned: an assignment would copy the tree out of its arena.
   ParsedText take() {
-    ParsedText out;
-    if (!values_.empty()) out.value = std::move(values_.back());
-    out.index = std::move(index_);
-    return out;
+    if (values_.empty()) return ParsedText{json::value(), std::move(index_)};
+    return ParsedText{std::move(values_.back()), std::move(index_)};
   }
 
  private:
@@ -417,6 +422,8 @@ class TreeBuilder {
   std::vector<PendingKey> keys_;
   std::string buffer_;
   TextIndex index_;
+  // One arena for the whole tree: it is built once, read, and dropped whole.
+  json::storage_ptr storage_;
   std::size_t skip_depth_ = 0;
   bool skip_next_ = false;
   bool depth_exceeded_ = false;

@@ -414,6 +414,9 @@ struct Codec<T, std::void_t<decltype(RecordSchema<T>::value)>> {
 
 // A JSON document parsed from text, with what the text said beyond the tree. The index
 // refers to the text, which must outlive it.
+// The tree's values share one arena (allocation is the bulk of a parse otherwise), which
+// goes when the last of them goes; a value copied from the tree without a storage of its
+// own shares it too, so keep copies short-lived or give them their own storage.
 struct ParsedText {
   json::value value;
   TextIndex index;
