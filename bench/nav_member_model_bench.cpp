@@ -1,6 +1,7 @@
 // The member list's model at the size of a large server: bringing a 10,000-member list up
 // to date after one presence change (the rows rebuilt, then one row moved and the group
-// headers' counts changed), and a rebuild that finds nothing changed.
+// headers' counts changed; or, as the binding does it, just that row moved and changed),
+// and a rebuild that finds nothing changed.
 #include <benchmark/benchmark.h>
 
 #include <QObject>
@@ -43,14 +44,27 @@ core::ServerSnapshot members_server(std::size_t count) {
   return s;
 }
 
+// That server as the member list's views see it.
+struct BenchServer {
+  explicit BenchServer(std::size_t members) : snapshot(members_server(members)) {
+    active.server_id = "bench";
+    active.snapshot = &snapshot;
+  }
+  BenchServer(const BenchServer&) = delete;
+  BenchServer& operator=(const BenchServer&) = delete;
+
+  core::ServerSnapshot snapshot;
+  desktop::views::nav::ActiveServer active;
+  const desktop::views::nav::NavHelpers helpers;
+};
+
 // One member switches between online and offline on every run: the rows are rebuilt from
 // the snapshot and the model moves that one row.
 void BM_MemberModelPresenceChange(benchmark::State& state) {
-  core::ServerSnapshot snapshot = members_server(static_cast<std::size_t>(state.range(0)));
-  desktop::views::nav::ActiveServer active;
-  active.server_id = "bench";
-  active.snapshot = &snapshot;
-  const desktop::views::nav::NavHelpers helpers;
+  BenchServer server(static_cast<std::size_t>(state.range(0)));
+  core::ServerSnapshot& snapshot = server.snapshot;
+  const desktop::views::nav::ActiveServer& active = server.active;
+  const desktop::views::nav::NavHelpers& helpers = server.helpers;
   QObject owner;
   auto* model = desktop::ui::make_member_list_model(&owner);
   model->update(desktop::ui::member_list_rows(active, helpers));
@@ -64,14 +78,33 @@ void BM_MemberModelPresenceChange(benchmark::State& state) {
 }
 BENCHMARK(BM_MemberModelPresenceChange)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The same change as the member list's binding makes it: only the changed member's row
+// moves and changes, its group headers change and the rows it passed get their element ids.
+void BM_MemberListRowsPresenceChange(benchmark::State& state) {
+  BenchServer server(static_cast<std::size_t>(state.range(0)));
+  core::ServerSnapshot& snapshot = server.snapshot;
+  const desktop::views::nav::ActiveServer& active = server.active;
+  const desktop::views::nav::NavHelpers& helpers = server.helpers;
+  QObject owner;
+  desktop::ui::MemberListRows list(desktop::ui::make_member_list_model(&owner));
+  list.rebuild(active, helpers, false);
+  std::vector<core::Member> built = snapshot.members;
+  core::Member& mover = snapshot.members[snapshot.members.size() / 3];
+  for (auto _ : state) {
+    mover.status = mover.status == core::UserStatus::Online ? core::UserStatus::Offline
+                                                            : core::UserStatus::Online;
+    if (!list.update(built, active, helpers)) state.SkipWithError("rebuilt");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MemberListRowsPresenceChange)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // The rows rebuilt though nothing changed: what the binding's comparison of its inputs saves
 // on every refresh that touches no member or role.
 void BM_MemberModelUnchanged(benchmark::State& state) {
-  const core::ServerSnapshot snapshot = members_server(static_cast<std::size_t>(state.range(0)));
-  desktop::views::nav::ActiveServer active;
-  active.server_id = "bench";
-  active.snapshot = &snapshot;
-  const desktop::views::nav::NavHelpers helpers;
+  const BenchServer server(static_cast<std::size_t>(state.range(0)));
+  const desktop::views::nav::ActiveServer& active = server.active;
+  const desktop::views::nav::NavHelpers& helpers = server.helpers;
   QObject owner;
   auto* model = desktop::ui::make_member_list_model(&owner);
   model->update(desktop::ui::member_list_rows(active, helpers));

@@ -439,7 +439,12 @@ class Connection {
     }
     if (!text) co_return ConnectionOutcome::RetryAfterBackoff;
     const bool sent = co_await write(std::move(*text));
-    if (!sent) co_return ConnectionOutcome::RetryAfterBackoff;
+    if (!sent) {
+      // A RESUME whose write failed was cut off as surely as one whose stream ended: the
+      // server may have read it, so the next connection identifies.
+      if (resume_pending_) resume_ = ResumeState{};
+      co_return ConnectionOutcome::RetryAfterBackoff;
+    }
     co_return std::nullopt;
   }
 

@@ -100,10 +100,16 @@ class KeyedListModel final : public KeyedListModelBase {
   // reported as changed in just those roles. Nothing is signalled when nothing differs.
   void update(std::vector<Row> next) {
     const int count_before = count();
-    const std::vector<std::string> next_keys = keys_of(next);
+    std::vector<std::string> next_keys = keys_of(next);
     std::vector<std::pair<std::size_t, QList<int>>> changed;
 
-    if (next_keys == keys_) {
+    if (keys_.empty() && !next.empty()) {
+      // A first fill: every row is new.
+      beginInsertRows({}, 0, static_cast<int>(next.size()) - 1);
+      rows_ = std::move(next);
+      keys_ = std::move(next_keys);
+      endInsertRows();
+    } else if (next_keys == keys_) {
       // The same rows in the same order, the common refresh: only their data can differ.
       for (std::size_t pos = 0; pos < next.size(); ++pos) {
         replace(pos, std::move(next[pos]), changed);
@@ -127,6 +133,40 @@ class KeyedListModel final : public KeyedListModelBase {
       i = j;
     }
     if (count() != count_before) Q_EMIT countChanged();
+  }
+
+  // Direct edits, for a binding that knows which rows changed and would rather not rebuild
+  // and compare every row of a long list. Keys stay as they are.
+
+  // Replaces the row at `pos`, whose key stays, and signals the roles whose values differ.
+  void set_row(std::size_t pos, Row row) {
+    std::vector<std::pair<std::size_t, QList<int>>> changed;
+    replace(pos, std::move(row), changed);
+    for (const auto& [at, roles] : changed) {
+      Q_EMIT dataChanged(index(static_cast<int>(at)), index(static_cast<int>(at)), roles);
+    }
+  }
+
+  // Moves the row at `from` so that it ends up at `to`.
+  void move_row_to(std::size_t from, std::size_t to) {
+    if (from != to) move_row(from, to > from ? to + 1 : to);
+  }
+
+  // Runs `edit` on each row of [first, end), which changes no key and no role but `roles`,
+  // and signals them as one change of that run.
+  template <class Edit>
+  void edit_rows(std::size_t first, std::size_t end, const QList<int>& roles, Edit edit) {
+    if (first >= end) return;
+    for (std::size_t pos = first; pos < end; ++pos) edit(rows_[pos]);
+    Q_EMIT dataChanged(index(static_cast<int>(first)), index(static_cast<int>(end - 1)), roles);
+  }
+
+  // The role number of a role name, or -1.
+  int role_of(std::string_view name) const {
+    for (std::size_t i = 0; i < roles_.size(); ++i) {
+      if (name == roles_[i].name) return kFirstRole + static_cast<int>(i);
+    }
+    return -1;
   }
 
   // Replaces every row at once. For a switch to another channel or server only: the views

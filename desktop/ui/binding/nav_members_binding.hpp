@@ -7,8 +7,11 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,49 @@ std::vector<MemberListRow> member_list_rows(const views::nav::ActiveServer& acti
 
 // The list model of those rows with the roles below.
 KeyedListModel<MemberListRow>* make_member_list_model(QObject* parent);
+
+// Each presence group's members (online, idle, do not disturb, offline; empty groups too) as
+// indices into the snapshot's members, in the list's order.
+using MemberListOrder = std::array<std::vector<std::uint32_t>, 4>;
+
+// The rows of a drawable member list, in order, and the order they were built in.
+std::vector<MemberListRow> member_list_rows(const views::nav::ActiveServer& active,
+                                            const views::nav::NavHelpers& helpers,
+                                            MemberListOrder& order);
+
+// A member list's model together with the order its rows were built in, so that a change to
+// a few members of a large server (a presence, a name, the roles one holds) moves and
+// changes just the rows it touches, and the rows that slide by one get their new element
+// ids, instead of every row being rebuilt and compared.
+class MemberListRows {
+ public:
+  explicit MemberListRows(KeyedListModel<MemberListRow>* model) : model_(model) {}
+
+  // Builds every row of `active` and brings the model to them (a reset when `reset`).
+  void rebuild(const views::nav::ActiveServer& active, const views::nav::NavHelpers& helpers,
+               bool reset);
+  // The model without rows.
+  void clear();
+
+  // Brings the model from the members it was built from, `members`, to `active`'s, which
+  // must hold the same user ids in the same order under the same roles, and updates
+  // `members` to them. False, with nothing changed, where that is not a change of a few
+  // members that leaves every presence group with or without members as it was: then
+  // rebuild() is the way.
+  bool update(std::vector<core::Member>& members, const views::nav::ActiveServer& active,
+              const views::nav::NavHelpers& helpers);
+
+  // Most members one update moves row by row; more are rebuilt.
+  static constexpr std::size_t kMostChanged = 32;
+
+ private:
+  std::size_t header_row(std::size_t bucket) const;
+  std::size_t group_number(std::size_t bucket) const;
+  void number_rows(std::size_t bucket, std::size_t first, std::size_t end);
+
+  KeyedListModel<MemberListRow>* model_;
+  MemberListOrder order_;
+};
 
 class MemberListBinding : public QObject, public Refreshable {
   Q_OBJECT
@@ -91,6 +137,7 @@ class MemberListBinding : public QObject, public Refreshable {
 
   BindingContext context_;
   KeyedListModel<MemberListRow>* rows_;
+  MemberListRows list_;
   std::string shown_server_;
   std::optional<Inputs> built_from_;
   bool drawable_ = false;

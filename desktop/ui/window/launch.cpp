@@ -3,8 +3,12 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QOpenGLContext>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QScreen>
 #include <QTimer>
 #include <atomic>
@@ -12,7 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <functional>
 #include <system_error>
+#include <thread>
 
 #include "desktop/app/event_queue.hpp"
 #include "desktop/app/real_ports.hpp"
@@ -22,6 +29,7 @@
 #include "desktop/shell/platform/embedded.hpp"
 #include "desktop/shell/platform/file_picker.hpp"
 #include "desktop/shell/platform/process.hpp"
+#include "desktop/shell/platform/token_store.hpp"
 #include "desktop/shell/platform/window.hpp"
 #include "desktop/shell/updater.hpp"
 #include "desktop/ui/binding/app_controller.hpp"
@@ -32,6 +40,9 @@
 
 #if defined(__linux__)
 #include <unistd.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
 #endif
 
 namespace korvel::desktop {
@@ -90,6 +101,79 @@ void report_first_frame(QQuickWindow& window) {
 #endif
 }
 
+// Start-up frees much of what it allocated (the stored snapshot's text and its decoding, the
+// QML being compiled, the first frame's staging buffers), but the allocator keeps those
+// pages. Once the first frame is on screen they go back to the system, once.
+void trim_heap_after_first_frame(QQuickWindow& window) {
+#if defined(__GLIBC__)
+  auto done = std::make_shared<std::atomic_flag>();
+  QObject::connect(
+      &window, &QQuickWindow::frameSwapped, &window,
+      [done] {
+        if (done->test_and_set()) return;
+        // From the render thread to an idle moment of the UI thread's loop.
+        QTimer::singleShot(0, qApp, [] { malloc_trim(0); });
+      },
+      Qt::DirectConnection);
+#else
+  static_cast<void>(window);
+#endif
+}
+
+// Work that start-up would otherwise wait for on the UI thread, run on a thread of its own
+// beside the steps before the one that needs it, which joins it first.
+class WarmUp {
+ public:
+  void start(std::function<void()> work) {
+    finish();
+    thread_ = std::thread(std::move(work));
+  }
+
+  void finish() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  ~WarmUp() { finish(); }
+
+ private:
+  std::thread thread_;
+};
+
+// The first OpenGL context of the process loads the graphics driver, which with a software
+// renderer means mapping and relocating a large compiler library: tens of milliseconds. A
+// throw-away context made while the core and the app start loads it beside them; the
+// window's own contexts then find it loaded. Only on X11 with the OpenGL scene graph, and it
+// is joined before the window is created, so that the platform's OpenGL set-up is never
+// entered from two threads at once.
+WarmUp& graphics_warm_up() {
+  static WarmUp warm_up;
+  return warm_up;
+}
+
+void start_graphics_warm_up() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL) return;
+  graphics_warm_up().start([] {
+    QOpenGLContext context;
+    static_cast<void>(context.create());
+  });
+}
+
+// The app reads each saved server's session token from the keyring as it starts; the first
+// request waits for the keyring service to open a session and its collection. A lookup of a
+// name no server has, made while the framework and the core start, does that waiting beside
+// them. Only where a database from an earlier run may hold saved servers.
+WarmUp& keyring_warm_up() {
+  static WarmUp warm_up;
+  return warm_up;
+}
+
+void start_keyring_warm_up(const std::filesystem::path& data_dir) {
+  std::error_code missing;
+  if (!std::filesystem::exists(app::engine_config_for(data_dir).database_path, missing)) return;
+  keyring_warm_up().start([] { static_cast<void>(platform::load_session_token("warm-up")); });
+}
+
 }  // namespace
 
 MainWindowState::MainWindowState(LaunchInputs inputs, bool tray_available,
@@ -128,6 +212,13 @@ std::expected<std::unique_ptr<MainWindowState>, std::string> on_app_launched(
   ui::use_basic_style();
   ui::apply_theme(inputs.dark_mode);
 
+  // The window's QML types are read and resolved on the engine's own thread while the core
+  // and the app start here; the window's load below then finds them ready.
+  auto engine = std::make_unique<QQmlApplicationEngine>();
+  ui::prepare_main_window_engine(*engine);
+  auto prefetch = std::make_unique<QQmlComponent>(
+      engine.get(), QUrl(QString::fromLatin1(ui::kMainQmlUrl)), QQmlComponent::Asynchronous);
+
   auto tray_rx = std::make_shared<platform::TrayCommandQueue>();
   std::unique_ptr<platform::Tray> tray = platform::start_tray(tray_rx);
   const bool tray_available = tray != nullptr && tray->available();
@@ -156,6 +247,7 @@ std::expected<std::unique_ptr<MainWindowState>, std::string> on_app_launched(
   ports.files = std::make_shared<app::DiskFileReader>();
   ports.launch_at_login = std::make_shared<ui::PlatformLaunchAtLogin>();
 
+  keyring_warm_up().finish();
   app::AppInit init;
   init.data_dir = state->inputs_.data_directory;
   init.settings = state->inputs_.settings;
@@ -168,9 +260,11 @@ std::expected<std::unique_ptr<MainWindowState>, std::string> on_app_launched(
 
   QRect display;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) display = screen->geometry();
-  state->engine_ = std::make_unique<QQmlApplicationEngine>();
+  state->engine_ = std::move(engine);
+  graphics_warm_up().finish();
   auto window =
       ui::load_main_window(*state->engine_, *state->controller_, main_window_bounds(display));
+  prefetch.reset();
   if (!window) {
     // The state, and the single-instance hold with it, goes before the program stops.
     state.reset();
@@ -178,6 +272,7 @@ std::expected<std::unique_ptr<MainWindowState>, std::string> on_app_launched(
   }
   state->window_ = *window;
   report_first_frame(**window);
+  trim_heap_after_first_frame(**window);
   ui::start_item_geometry_hook(**window);
   (*window)->show();
 
@@ -221,6 +316,7 @@ int desktop_main(int argc, char** argv) {
   guard.reset();
 
   DesktopSettings settings = load_desktop_settings(data_dir);
+  start_keyring_warm_up(data_dir);
 
   // The framework acts on options of its own ("-platform", "-style", ...) and stops the
   // program on some it cannot honour; every argument but ours is to be ignored, so it
@@ -235,6 +331,7 @@ int desktop_main(int argc, char** argv) {
   if (icon.loadFromData(icon_png.data(), static_cast<uint>(icon_png.size()), "PNG")) {
     QApplication::setWindowIcon(QIcon(icon));
   }
+  start_graphics_warm_up();
 
   LaunchInputs inputs;
   inputs.data_directory = data_dir;

@@ -37,14 +37,19 @@ void use_basic_style() {
   static_cast<void>(style_set);
 }
 
-std::expected<QQuickWindow*, std::string> load_main_window(QQmlApplicationEngine& engine,
-                                                           AppController& controller,
-                                                           const QRect& bounds) {
+void prepare_main_window_engine(QQmlApplicationEngine& engine) {
   use_basic_style();
+  if (engine.imageProvider(QLatin1String(kAssetProviderId)) != nullptr) return;
   // The module's qmldir, which names its QML types, sits at the resources' root
   // (":/Vessamy/qmldir"); Qt 6.4 does not look there by itself.
   engine.addImportPath(QStringLiteral("qrc:/"));
   engine.addImageProvider(QLatin1String(kAssetProviderId), new AppIconProvider);
+}
+
+std::expected<QQuickWindow*, std::string> load_main_window(QQmlApplicationEngine& engine,
+                                                           AppController& controller,
+                                                           const QRect& bounds) {
+  prepare_main_window_engine(engine);
   engine.setInitialProperties({
       {QStringLiteral("title"), qt_text(platform::kMainWindowTitle)},
       {QStringLiteral("x"), bounds.x()},

@@ -24,6 +24,10 @@ QRect main_window_bounds(const QRect& display);
 // is loaded; the theme's palette colours it.
 void use_basic_style();
 
+// Gives `engine` what the window's QML imports and draws with: the program's module and its
+// icons. Done once per engine; load_main_window does it when it was not done before.
+void prepare_main_window_engine(QQmlApplicationEngine& engine);
+
 // Loads Main.qml into `engine` with the controller's bindings and the program's icons, at
 // `bounds`, titled "Vessamy", and attaches it to the controller (keys, close). The window
 // is not shown yet. A failure is the QML's errors, joined.

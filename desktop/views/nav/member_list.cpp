@@ -25,7 +25,11 @@ constexpr std::array<GroupInfo, 4> kGroups{{
     {core::UserStatus::Offline, "OFFLINE", true},
 }};
 
-std::size_t group_of(core::UserStatus status) {
+constexpr std::string_view kEmDash = "\xE2\x80\x94";
+
+}  // namespace
+
+std::size_t presence_group(core::UserStatus status) {
   switch (status) {
     case core::UserStatus::Online:
       return 0;
@@ -38,10 +42,6 @@ std::size_t group_of(core::UserStatus status) {
   }
   return 3;
 }
-
-constexpr std::string_view kEmDash = "\xE2\x80\x94";
-
-}  // namespace
 
 RightPanelContent right_panel_content(std::uint8_t right_panel_mode) {
   switch (right_panel_mode) {
@@ -91,7 +91,8 @@ std::array<std::vector<MemberListEntry>, kGroups.size()> bucket_members(
   const std::vector<std::uint32_t> occurrences = occurrences_of(members);
   std::array<std::vector<MemberListEntry>, kGroups.size()> buckets;
   for (std::size_t i = 0; i < members.size(); ++i) {
-    buckets[group_of(members[i].status)].push_back(MemberListEntry{&members[i], occurrences[i]});
+    buckets[presence_group(members[i].status)].push_back(
+        MemberListEntry{&members[i], occurrences[i]});
   }
   return buckets;
 }

@@ -116,6 +116,9 @@ struct MemberListView {
   bool operator==(const MemberListView&) const = default;
 };
 
+// The presence group a status falls in: 0 online, 1 idle, 2 do not disturb, 3 offline.
+std::size_t presence_group(core::UserStatus status);
+
 // "Members — {count}", the count of every member whatever their presence.
 std::string member_list_title(std::size_t member_count);
 

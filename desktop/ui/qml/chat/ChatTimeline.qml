@@ -22,6 +22,10 @@ ListView {
     property int anchorIndex: -1
     property real anchorOffset: 0
     property int anchorShift: 0
+    // Whether the window has shown a frame since the view was made. Until then no rows are
+    // made beyond the view: it is still being placed at its newest row, and rows made for
+    // where it passed on the way would be made in vain.
+    property bool framed: false
 
     objectName: "chat-timeline-scroll"
     clip: true
@@ -31,7 +35,7 @@ ListView {
     topMargin: 0.75 * ThemeColors.rem
     bottomMargin: 0.75 * ThemeColors.rem
     boundsBehavior: Flickable.StopAtBounds
-    cacheBuffer: 600
+    cacheBuffer: framed ? 600 : 0
 
     header: TimelineHeader {
         width: timeline.width
@@ -47,9 +51,18 @@ ListView {
     ScrollBar.vertical: ScrollBar {}
 
     onContentYChanged: if (!positioning) followEnd = atYEnd
-    onContentHeightChanged: if (followEnd) endTimer.restart()
-    onHeightChanged: if (followEnd) endTimer.restart()
+    onContentHeightChanged: if (followEnd) keepAtEnd()
+    onHeightChanged: if (followEnd) keepAtEnd()
     Component.onCompleted: toEnd()
+
+    Connections {
+        target: timeline.Window.window
+        enabled: !timeline.framed
+
+        function onFrameSwapped() {
+            timeline.framed = true;
+        }
+    }
 
     // Goes to the end once the layout of this turn of the event loop is done.
     Timer {
@@ -57,6 +70,15 @@ ListView {
 
         interval: 0
         onTriggered: timeline.toEnd()
+    }
+
+    // Until the first frame the view goes to its end at once, each time its size or its
+    // rows' heights change, so that the window opens on the newest rows rather than on the
+    // oldest and then jumping; after that, once the layout of this turn is done.
+    function keepAtEnd() {
+        if (!framed && !positioning)
+            toEnd();
+        endTimer.restart();
     }
 
     function toEnd() {

@@ -150,7 +150,13 @@ TEST_P(GuiSettingsViewTest, ManagementInvites) {
   tap("rail-srv-0", Qt::RightButton);
   tap("ctx-srv-settings");
   tap("mgmt-tab-inv");
-  tap("exp-24h");
+  // The tab's page lays out over the next frames, and a click before that can miss the pill;
+  // choosing the same expiry again changes nothing.
+  for (int i = 0; i < 20 && !item("exp-24h")->property("selected").toBool(); ++i) {
+    tap("exp-24h");
+    tick();
+    frame();
+  }
   proto::InvitePayload limited;
   limited.code = "HARBOUR-7Q2";
   limited.max_uses = 10;
@@ -160,11 +166,6 @@ TEST_P(GuiSettingsViewTest, ManagementInvites) {
   world.send(app::app_event::InviteCreated{"srv-1", limited});
   world.send(app::app_event::InviteCreated{"srv-1", open_invite});
   tick();
-  // The choice reaches the pills through the binding's next refresh; the shot waits for it.
-  for (int i = 0; i < 100 && !item("exp-24h")->property("selected").toBool(); ++i) {
-    tick();
-    frame();
-  }
   ASSERT_TRUE(item("exp-24h")->property("selected").toBool());
   const QImage shot = shoot("management-invites");
 
