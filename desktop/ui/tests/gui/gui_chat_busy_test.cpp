@@ -8,6 +8,7 @@
 
 #include "desktop/shell/platform/tests/temp_env.hpp"
 #include "desktop/ui/tests/chat_view_fixture.hpp"
+#include "desktop/ui/tests/gui/window_shots.hpp"
 
 namespace korvel::desktop::ui::testing {
 namespace {
@@ -23,15 +24,7 @@ class GuiChatBusyTest : public ChatViewFixture, public ::testing::WithParamInter
 
   QImage shoot(const QString& name) {
     frame();
-    QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-    window()->update();
-    EXPECT_TRUE(swapped.wait(10000));
-    const QImage shot = window()->grabWindow();
-    const QString folder = QStringLiteral(VESSAMY_TEST_OUTPUT_DIR) + "/screens";
-    QDir().mkpath(folder);
-    const QString file = folder + "/" + name + (dark() ? "-dark" : "-light") + ".png";
-    EXPECT_TRUE(shot.save(file)) << file.toStdString();
-    return shot;
+    return gui_testing::save_fresh_frame(window(), name + gui_testing::theme_suffix(dark()));
   }
 
   QRgb pixel_in(const QImage& shot, const QString& name, QPointF at) const {

@@ -10,6 +10,7 @@
 #include "desktop/app/modals.hpp"
 #include "desktop/app/servers.hpp"
 #include "desktop/shell/platform/tests/temp_env.hpp"
+#include "desktop/ui/tests/gui/window_shots.hpp"
 #include "desktop/ui/tests/root_view_fixture.hpp"
 #include "desktop/ui/window/theme.hpp"
 
@@ -36,15 +37,8 @@ class GuiDialogScreensTest : public RootViewFixture, public ::testing::WithParam
 
   QImage shoot(const QString& name) {
     frame();
-    QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-    window()->update();
-    EXPECT_TRUE(swapped.wait(10000));
-    const QImage shot = window()->grabWindow();
-    const QString folder = QStringLiteral(VESSAMY_TEST_OUTPUT_DIR) + "/screens";
-    QDir().mkpath(folder);
-    const QString file = folder + "/dialog-" + name + (dark() ? "-dark" : "-light") + ".png";
-    EXPECT_TRUE(shot.save(file)) << file.toStdString();
-    return shot;
+    return gui_testing::save_fresh_frame(window(),
+                                         "dialog-" + name + gui_testing::theme_suffix(dark()));
   }
   QRgb at(const QImage& shot, const QString& name, QPointF inside) const {
     const QPointF p = item(name)->mapToScene(inside);

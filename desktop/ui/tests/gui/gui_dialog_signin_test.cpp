@@ -13,6 +13,7 @@
 
 #include "desktop/shell/platform/tests/temp_env.hpp"
 #include "desktop/ui/binding/app_controller.hpp"
+#include "desktop/ui/tests/gui/window_shots.hpp"
 #include "desktop/ui/window/launch.hpp"
 #include "testing/local_server/local_server.hpp"
 
@@ -20,15 +21,6 @@ namespace korvel::desktop {
 namespace {
 
 using platform::testing::TempDir;
-
-QQuickItem* find_item(QQuickItem* under, const QString& name) {
-  if (under == nullptr) return nullptr;
-  if (under->objectName() == name) return under;
-  for (QQuickItem* child : under->childItems()) {
-    if (QQuickItem* found = find_item(child, name)) return found;
-  }
-  return nullptr;
-}
 
 class GuiDialogSignInTest : public ::testing::Test {
  protected:
@@ -58,19 +50,12 @@ class GuiDialogSignInTest : public ::testing::Test {
 
   QQuickWindow* window() const { return state_->window(); }
   ui::AppController& controller() const { return state_->controller(); }
-  QQuickItem* item(const QString& name) const { return find_item(window()->contentItem(), name); }
+  QQuickItem* item(const QString& name) const {
+    return gui_testing::find_named_item(window()->contentItem(), name);
+  }
 
-  // Waits for a fresh frame, grabs it and writes it as screens/signin-<name>.png.
   QImage shoot(const QString& name) {
-    QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-    window()->update();
-    EXPECT_TRUE(swapped.wait(10000));
-    const QImage shot = window()->grabWindow();
-    const QString folder = QStringLiteral(VESSAMY_TEST_OUTPUT_DIR) + "/screens";
-    QDir().mkpath(folder);
-    const QString file = folder + "/signin-" + name + ".png";
-    EXPECT_TRUE(shot.save(file)) << file.toStdString();
-    return shot;
+    return gui_testing::save_fresh_frame(window(), "signin-" + name);
   }
 
   // A click in the middle of the item, then its text typed key by key.

@@ -14,6 +14,7 @@
 #include "desktop/app/settings_actions.hpp"
 #include "desktop/shell/platform/tests/temp_env.hpp"
 #include "desktop/ui/binding/app_controller.hpp"
+#include "desktop/ui/tests/gui/window_shots.hpp"
 #include "desktop/ui/window/launch.hpp"
 #include "testing/local_server/local_server.hpp"
 
@@ -21,15 +22,6 @@ namespace korvel::desktop {
 namespace {
 
 using platform::testing::TempDir;
-
-QQuickItem* find_item(QQuickItem* under, const QString& name) {
-  if (under == nullptr) return nullptr;
-  if (under->objectName() == name) return under;
-  for (QQuickItem* child : under->childItems()) {
-    if (QQuickItem* found = find_item(child, name)) return found;
-  }
-  return nullptr;
-}
 
 class GuiNavLiveTest : public ::testing::Test {
  protected:
@@ -57,7 +49,9 @@ class GuiNavLiveTest : public ::testing::Test {
 
   QQuickWindow* window() const { return state_->window(); }
   ui::AppController& controller() const { return state_->controller(); }
-  QQuickItem* item(const QString& name) const { return find_item(window()->contentItem(), name); }
+  QQuickItem* item(const QString& name) const {
+    return gui_testing::find_named_item(window()->contentItem(), name);
+  }
   bool shown(const QString& name) const {
     QQuickItem* found = item(name);
     return found != nullptr && found->isVisible();
@@ -85,16 +79,7 @@ class GuiNavLiveTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  QImage shoot(const QString& name) {
-    QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-    window()->update();
-    EXPECT_TRUE(swapped.wait(10000));
-    const QImage shot = window()->grabWindow();
-    const QString folder = QStringLiteral(VESSAMY_TEST_OUTPUT_DIR) + "/screens";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(shot.save(folder + "/" + name + ".png"));
-    return shot;
-  }
+  QImage shoot(const QString& name) { return gui_testing::save_fresh_frame(window(), name); }
 
   TempDir data_;
   std::unique_ptr<local_server::LocalServer> server_;

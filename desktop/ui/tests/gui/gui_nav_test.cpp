@@ -9,6 +9,7 @@
 
 #include "desktop/app/media.hpp"
 #include "desktop/app/search_pins.hpp"
+#include "desktop/ui/tests/gui/window_shots.hpp"
 #include "desktop/ui/tests/nav_view_fixture.hpp"
 
 namespace korvel::desktop::ui::testing {
@@ -101,15 +102,7 @@ class GuiNavTest : public NavViewFixture, public ::testing::WithParamInterface<b
   // Waits for a fresh frame, grabs it and writes it as screens/<name>-<theme>.png.
   QImage shoot(const QString& name) {
     frame();
-    QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-    window()->update();
-    EXPECT_TRUE(swapped.wait(10000));
-    const QImage shot = window()->grabWindow();
-    const QString folder = QStringLiteral(VESSAMY_TEST_OUTPUT_DIR) + "/screens";
-    QDir().mkpath(folder);
-    const QString file = folder + "/" + name + (dark() ? "-dark" : "-light") + ".png";
-    EXPECT_TRUE(shot.save(file)) << file.toStdString();
-    return shot;
+    return gui_testing::save_fresh_frame(window(), name + gui_testing::theme_suffix(dark()));
   }
 
   // The colour drawn at a point of the item, in window coordinates of the shot.

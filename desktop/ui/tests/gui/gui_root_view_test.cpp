@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include "desktop/app/notices.hpp"
+#include "desktop/ui/tests/gui/window_shots.hpp"
 #include "desktop/ui/tests/root_view_fixture.hpp"
 #include "desktop/ui/window/theme.hpp"
 
@@ -26,15 +27,7 @@ class GuiRootViewTest : public RootViewFixture, public ::testing::WithParamInter
   // Waits for a fresh frame, grabs it and writes it as screens/<name>-<theme>.png.
   QImage shoot(const QString& name) {
     frame();
-    QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-    window()->update();
-    EXPECT_TRUE(swapped.wait(10000));
-    const QImage shot = window()->grabWindow();
-    const QString folder = QStringLiteral(VESSAMY_TEST_OUTPUT_DIR) + "/screens";
-    QDir().mkpath(folder);
-    const QString file = folder + "/" + name + (dark() ? "-dark" : "-light") + ".png";
-    EXPECT_TRUE(shot.save(file)) << file.toStdString();
-    return shot;
+    return gui_testing::save_fresh_frame(window(), name + gui_testing::theme_suffix(dark()));
   }
 
   static QRgb at(const QImage& shot, int x, int y) { return shot.pixelColor(x, y).rgb(); }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSignalSpy>
 
+#include "desktop/ui/tests/gui/window_shots.hpp"
 #include "desktop/ui/tests/root_view_fixture.hpp"
 #include "desktop/ui/window/theme.hpp"
 
@@ -49,15 +50,7 @@ class GuiSettingsViewTest : public RootViewFixture, public ::testing::WithParamI
   // Waits for a fresh frame, grabs it and writes it as screens/<name>-<theme>.png.
   QImage shoot(const QString& name) {
     frame();
-    QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-    window()->update();
-    EXPECT_TRUE(swapped.wait(10000));
-    const QImage shot = window()->grabWindow();
-    const QString folder = QStringLiteral(VESSAMY_TEST_OUTPUT_DIR) + "/screens";
-    QDir().mkpath(folder);
-    const QString file = folder + "/" + name + (dark() ? "-dark" : "-light") + ".png";
-    EXPECT_TRUE(shot.save(file)) << file.toStdString();
-    return shot;
+    return gui_testing::save_fresh_frame(window(), name + gui_testing::theme_suffix(dark()));
   }
 
   // The colour drawn at a point of an item, given in the item's own coordinates.
